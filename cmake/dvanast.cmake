@@ -1,0 +1,66 @@
+# Helpers shared by every folder's CMakeLists: warnings, sanitizers, and the
+# places where programs and tests land.
+
+set(DVANAST_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(DVANAST_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
+
+add_library(dvanast_options INTERFACE)
+target_compile_options(dvanast_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+if(DVANAST_WERROR)
+  target_compile_options(dvanast_options INTERFACE -Werror)
+endif()
+if(DVANAST_SANITIZE)
+  target_compile_options(dvanast_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(dvanast_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# dvanast_library(NAME SOURCES... [LIBS ...])
+function(dvanast_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC dvanast_options ${ARG_LIBS})
+endfunction()
+
+# dvanast_program(NAME SOURCES... [LIBS ...]): one of the twelve programs, in build/bin.
+function(dvanast_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE dvanast_options ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DVANAST_BIN_DIR})
+endfunction()
+
+# dvanast_test(NAME SOURCES... [LIBS ...] [LABELS ...]): a GoogleTest executable
+# in build/tests, registered with CTest. Tests run in their own scratch folder.
+function(dvanast_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE dvanast_options ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    DVANAST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    DVANAST_BIN_DIR="${DVANAST_BIN_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DVANAST_TEST_DIR})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600)
+endfunction()
+
+# dvanast_folder_tests(LIBS ... [LABELS ...]): every *_test.cpp of the calling
+# folder becomes a test executable of that name, linked with LIBS.
+function(dvanast_folder_tests)
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(t ${tests})
+    get_filename_component(n ${t} NAME_WE)
+    dvanast_test(${n} SOURCES ${t} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS})
+  endforeach()
+endfunction()
+
+# dvanast_folder_sources(VAR): the folder's *.cpp that are not tests,
+# benchmarks, fuzz targets or a program's main.
+function(dvanast_folder_sources var)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "(_test|_bench|_fuzz|/main)\\.cpp$")
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,52 @@
+// The run-time error report and the checked Real helpers.
+#include "common/run_error.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+namespace common {
+
+namespace {
+
+// A 16-bit number for a source file: a hash of its base name, so that the
+// same file gives the same number in every build and on every machine.
+std::uint16_t file_number(const char* path) {
+    std::string_view p(path);
+    if (auto slash = p.find_last_of('/'); slash != std::string_view::npos) p.remove_prefix(slash + 1);
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : p) h = (h ^ c) * 16777619u;
+    return static_cast<std::uint16_t>(h ^ (h >> 16));
+}
+
+} // namespace
+
+RunError make_run_error(int code, std::source_location where) {
+    return RunError{code, file_number(where.file_name()),
+                    static_cast<std::uint16_t>(where.line() & 0xFFFF)};
+}
+
+void fail(int code, std::source_location where) { throw make_run_error(code, where); }
+
+std::string run_error_message(const RunError& e) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Runtime error %03d at %04X:%04X.", e.code % 1000,
+                  static_cast<unsigned>(e.segment), static_cast<unsigned>(e.offset));
+    return buf;
+}
+
+double checked_real(double value, std::source_location where) {
+    if (!(std::fabs(value) <= real_max)) fail(error::real_overflow, where);
+    return value;
+}
+
+double checked_real_div(double a, double b, std::source_location where) {
+    if (b == 0.0) fail(error::division_by_zero, where);
+    return checked_real(a / b, where);
+}
+
+long long round_half_away(double value) {
+    return static_cast<long long>(std::round(value));
+}
+
+} // namespace common

@@ -1,0 +1,104 @@
+// Run-time errors: the one way a program stops on a fault of its data or of
+// the world. A failing operation throws RunError with its code and location;
+// the program's entry (common/run_main.h, screen/entry.h) catches it in one
+// place, writes "Runtime error NNN at SSSS:OOOO." and exits with the code.
+//
+// The location is the source file (a 16-bit number derived from its name)
+// and the line of the failing operation, both as four hexadecimal digits,
+// so a report points at the line that failed.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <source_location>
+#include <string>
+
+namespace common {
+
+// The codes of the run-time errors the programs can end with.
+namespace error {
+inline constexpr int file_not_found = 2;
+inline constexpr int bad_number = 106;
+inline constexpr int division_by_zero = 200;
+inline constexpr int range = 201;
+inline constexpr int real_overflow = 205;
+inline constexpr int integer_overflow = 215;
+} // namespace error
+
+struct RunError {
+    int code;
+    std::uint16_t segment; // the source file
+    std::uint16_t offset;  // the line in it
+};
+
+// The location of a failing operation, as RunError holds it.
+RunError make_run_error(int code, std::source_location where = std::source_location::current());
+
+// Throws RunError with the code, located at the caller.
+[[noreturn]] void fail(int code, std::source_location where = std::source_location::current());
+
+// "Runtime error 201 at 1A2B:002A." without a line end.
+std::string run_error_message(const RunError& e);
+
+// A whole number assigned to a variable of type T: 201 when it does not fit.
+template <class T>
+T in_range(long long value, std::source_location where = std::source_location::current()) {
+    if (value < static_cast<long long>(std::numeric_limits<T>::min()) ||
+        value > static_cast<long long>(std::numeric_limits<T>::max()))
+        fail(error::range, where);
+    return static_cast<T>(value);
+}
+
+// A value checked against a declared range lo..hi (array index, subrange): 201 outside.
+inline long long in_bounds(long long value, long long lo, long long hi,
+                           std::source_location where = std::source_location::current()) {
+    if (value < lo || value > hi) fail(error::range, where);
+    return value;
+}
+
+// Integer arithmetic whose result is stored in T: 215 when it overflows T.
+template <class T>
+T checked_result(long long value, std::source_location where = std::source_location::current()) {
+    if (value < static_cast<long long>(std::numeric_limits<T>::min()) ||
+        value > static_cast<long long>(std::numeric_limits<T>::max()))
+        fail(error::integer_overflow, where);
+    return static_cast<T>(value);
+}
+
+// Integer division and remainder: 200 when the divisor is 0.
+inline long long checked_div(long long a, long long b,
+                             std::source_location where = std::source_location::current()) {
+    if (b == 0) fail(error::division_by_zero, where);
+    return a / b;
+}
+inline long long checked_mod(long long a, long long b,
+                             std::source_location where = std::source_location::current()) {
+    if (b == 0) fail(error::division_by_zero, where);
+    return a % b;
+}
+
+// The largest magnitude a Real holds.
+inline constexpr double real_max = 1.7e38;
+
+// A Real result: 205 when it lies beyond the range of the Real type (or is not a number).
+double checked_real(double value, std::source_location where = std::source_location::current());
+
+// Real division: 200 when the divisor is 0, 205 when the quotient is out of range.
+double checked_real_div(double a, double b,
+                        std::source_location where = std::source_location::current());
+
+// Round to a whole number, halves away from zero (2.5 gives 3, -2.5 gives -3).
+long long round_half_away(double value);
+
+// Truncate toward zero; 201 when the result does not fit T.
+template <class T>
+T truncate_to(double value, std::source_location where = std::source_location::current()) {
+    double t = std::trunc(value);
+    if (!(t >= static_cast<double>(std::numeric_limits<T>::min()) &&
+          t <= static_cast<double>(std::numeric_limits<T>::max())))
+        fail(error::range, where);
+    return static_cast<T>(t);
+}
+
+} // namespace common
