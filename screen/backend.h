@@ -46,6 +46,11 @@ public:
 
     virtual common::TimeOfDay time_of_day() = 0;
 
+    // True once a Ctrl+Break (SIGINT, or the break key) arrived that has not
+    // been taken yet; cheap enough to ask before every output. The Console
+    // asks it at each of its check points.
+    virtual bool take_break() = 0;
+
     // Can graphics be shown? Called once by open_graphics; false makes it fail.
     virtual bool open_graphics() = 0;
 

@@ -1,0 +1,44 @@
+// Bytes from a terminal decoded into PC keys: plain characters, and 0 plus
+// a scan code for the keys without one (arrows, F1-F10, Home, End, PgUp,
+// PgDn, Ins, Del, Ctrl+F4), in the forms xterm, the Linux console and rxvt
+// send. A lone Esc is an Esc once about 30 ms pass with no more bytes.
+// Replies of the terminal to queries (device attributes, cursor reports)
+// are taken out of the stream and never become keys. Used by the terminal
+// and pipe backends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "screen/backend.h"
+#include "screen/keyboard.h"
+
+namespace screen {
+
+class KeyDecoder {
+public:
+    static constexpr Millis esc_timeout = 30;
+
+    // Decodes what can be decoded of `bytes` (arrived at `now`) into `keys`;
+    // an incomplete sequence is held for the next feed.
+    void feed(std::string_view bytes, Millis now, Keyboard& keys);
+    // A held sequence that has waited past its time: a lone Esc becomes Esc,
+    // anything else its bytes as plain keys.
+    void expire(Millis now, Keyboard& keys);
+    // At the end of input: whatever is held, as in expire().
+    void flush(Keyboard& keys);
+
+    bool holding() const { return !held_.empty(); }
+    Millis deadline() const { return held_since_ + esc_timeout; }
+
+    // The last reply to a primary device attributes query, "" when none came.
+    const std::string& device_attributes() const { return device_attributes_; }
+
+private:
+    std::string held_;
+    Millis held_since_ = 0;
+    std::string device_attributes_;
+};
+
+} // namespace screen
