@@ -61,6 +61,6 @@ endfunction()
 # benchmarks, fuzz targets or a program's main.
 function(dvanast_folder_sources var)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "(_test|_bench|_fuzz|/main)\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "(_test|_bench|_fuzz|_main|/main)\\.cpp$")
   set(${var} ${sources} PARENT_SCOPE)
 endfunction()

@@ -49,10 +49,11 @@ public:
     std::uint8_t text_colour() const { return fg_; }
     std::uint8_t background_colour() const { return bg_; }
 
-    // Change tracking for presents: how often the screen scrolled, which
-    // cells were written with a new value, and bells rung, since the last
-    // call of mark_presented(). A cell written with the value it already
-    // holds is not changed.
+    // Change tracking for presents, since the last mark_presented(): how
+    // often the screen scrolled, and which cells differ from what the last
+    // present showed there once that picture is moved up by those scrolls
+    // (rows scrolled in count as changed). A cell written with the value it
+    // already holds is not changed. Bells rung are counted too.
     int scrolls_since_present() const { return scrolls_; }
     bool changed(int x, int y) const;
     bool any_changed() const { return any_changed_ || scrolls_ > 0; }
@@ -67,7 +68,7 @@ private:
     void store(int x, int y, Cell c);
 
     std::array<Cell, columns * rows> cells_{};
-    std::array<bool, columns * rows> changed_{};
+    std::array<Cell, columns * rows> shown_{}; // what the last present showed, moved by scrolls
     mutable std::array<char, columns> row_buf_{};
     int cursor_x_ = 1, cursor_y_ = 1;
     std::uint8_t fg_ = 7, bg_ = 0;
