@@ -1,0 +1,4 @@
+#include "screen/entry.h"
+#include "text_drawings/star_frame.h"
+
+int main() { return screen::run_program(star_frame::star_frame); }
