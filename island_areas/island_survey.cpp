@@ -34,15 +34,19 @@ const survey::Picture island_map = {
 };
 
 void Survey::run() {
+    text_phase();
+    if (!survey::start_graphics(con)) return;
+    draw_island_chart();
+    draw_spiral(10, 100, 10);
+}
+
+void Survey::text_phase() {
     con.clear_screen();
     survey::show_map(con, grid);
     label_islands();
     islands_charted = common::in_range<std::uint8_t>(island_count);
     report_sea();
     con.read_key();
-    if (!survey::start_graphics(con)) return;
-    draw_island_chart();
-    draw_spiral(10, 100, 10);
 }
 
 void Survey::label_islands() {

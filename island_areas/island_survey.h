@@ -32,6 +32,8 @@ struct Survey {
 
     // The whole program: text phase, then the chart and the spiral.
     void run();
+    // Map shown, islands revealed, sea reported, a key read (and not used).
+    void text_phase();
 
     // Scans the Grid row by row; each island met is counted, given its
     // colour, revealed by fill_land and its area stored (201 past 100

@@ -34,13 +34,17 @@ const survey::Picture lake_map = {
 };
 
 void Survey::run() {
+    text_phase();
+    if (!survey::start_graphics(con)) return;
+    draw_lake_chart();
+    draw_arches(10, 200, 20);
+}
+
+void Survey::text_phase() {
     survey::show_map(con, grid);
     reveal_land();
     report_lakes();
     con.read_key();
-    if (!survey::start_graphics(con)) return;
-    draw_lake_chart();
-    draw_arches(10, 200, 20);
 }
 
 void Survey::reveal_land() {

@@ -34,6 +34,8 @@ struct Survey {
 
     // The whole program: text phase, then the chart and the arches.
     void run();
+    // Map shown, land revealed, lakes reported, a key read (and not used).
+    void text_phase();
 
     // Scans the Grid row by row and reveals each piece of land met.
     void reveal_land();
