@@ -28,6 +28,12 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
+    // The screen as the program finds it, set before its own code runs: a
+    // backend may fill the model's cells, cursor and colours (the scripted
+    // backend's `start` line). The default keeps the model's own start:
+    // spaces in light grey on black, the cursor at column 1, row 1.
+    virtual void start(TextScreen& text) { (void)text; }
+
     // Show the frame. Called before every wait and at the end; a backend
     // draws only what changed (the models track it) and then marks the
     // models presented.

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "common/random.h"
+#include "common/run_error.h"
 #include "screen/backend.h"
 #include "screen/framebuffer.h"
 #include "screen/keyboard.h"
@@ -67,7 +68,11 @@ public:
     // The run's end, for the entry: "^C" after a break, the error message
     // after a run-time error, then the last present and the backend's finish.
     void write_break_notice();
+    void write_run_error_notice(const common::RunError& e); // the message and a line end, at the cursor
     void finish(int status);
+    // A Ctrl+Break noted and not yet acted on throws BreakRequested; the
+    // entry asks once more when the main block has returned.
+    void check_break();
 
     // What is on show, for tests and snapshots.
     const TextScreen& text() const { return text_; }
@@ -76,8 +81,10 @@ public:
     Backend& backend() { return *backend_; }
 
 private:
-    void check_break();  // acts on a noted Ctrl+Break
     void present();
+    void wait_for_key();      // until a code is in keys_, presenting first
+    void erase_last_echo();   // a typed line's Backspace on screen
+    bool drawing();           // graphics open; else the result notes the failure
 
     std::unique_ptr<Backend> backend_;
     TextScreen text_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace screen {
@@ -11,5 +12,8 @@ namespace screen {
 char32_t cp437_to_unicode(std::uint8_t code);
 // The glyph of `code` as UTF-8 (1 to 3 bytes).
 std::string cp437_utf8(std::uint8_t code);
+// The code whose glyph is `u` (a space is 32), none when code page 437 has
+// no such glyph. Key scripts use it for keys written as their glyph.
+std::optional<std::uint8_t> unicode_to_cp437(char32_t u);
 
 } // namespace screen

@@ -26,13 +26,14 @@ int run_program(const MainBlock& main_block);
 // A scripted run in this process, for tests: keys and timeline from
 // `script` (the DVANAST_KEYS language), snapshots into `dump_dir` when it is
 // not empty. Returns the exit status and the screens as the run left them.
+// Throws ScriptError when the script cannot be read.
 struct ScriptedRun {
     int status = 0;
     TextScreen text;
     Framebuffer graphics;
     bool graphics_open = false;
     long long time_ms = 0;        // the virtual clock at the end
-    std::string message;          // the line written to standard error, if any
+    std::string message;          // the line for standard error, if any (after "PROGRAM: ")
 };
 ScriptedRun run_scripted(const MainBlock& main_block, std::string_view script,
                          const std::string& dump_dir = {});

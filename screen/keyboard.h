@@ -27,6 +27,7 @@ inline constexpr std::uint8_t f1 = 59, f7 = 65, f10 = 68, ctrl_f4 = 97;
 class Keyboard {
 public:
     void push(Key k);         // one code, or 0 and the scan code
+    void push_code(std::uint8_t c) { codes_.push_back(c); } // exactly one code
     bool waiting() const { return !codes_.empty(); }
     std::uint8_t pop();       // the next code; the queue must not be empty
     void discard_all() { codes_.clear(); }

@@ -64,6 +64,7 @@ public:
     std::string_view row_codes(int y) const;
 
 private:
+    void down_one_row(); // 10, and the wrap past column 80
     void scroll_up();
     void store(int x, int y, Cell c);
 
