@@ -20,7 +20,10 @@ constexpr Cell never_shown{0, 0xFF, 0xFF};
 
 } // namespace
 
-TextScreen::TextScreen() { shown_.fill(never_shown); any_changed_ = true; }
+TextScreen::TextScreen() {
+    shown_.fill(never_shown);
+    differing_ = static_cast<int>(cells_.size());
+}
 
 void TextScreen::clear_screen() {
     for (int y = 1; y <= rows; ++y)
@@ -79,8 +82,8 @@ bool TextScreen::changed(int x, int y) const {
 }
 
 void TextScreen::mark_presented() {
-    if (any_changed_ || scrolls_ > 0) shown_ = cells_;
-    any_changed_ = false;
+    if (differing_ > 0) shown_ = cells_;
+    differing_ = 0;
     scrolls_ = 0;
     bells_ = 0;
 }
@@ -103,6 +106,9 @@ void TextScreen::down_one_row() {
 // a terminal scrolled the same way needs only the new bottom row drawn.
 void TextScreen::scroll_up() {
     auto row = static_cast<std::ptrdiff_t>(columns);
+    for (int x = 1; x <= columns; ++x)
+        if (changed(x, 1)) --differing_;
+    differing_ += columns; // the new bottom row was never shown
     std::move(cells_.begin() + row, cells_.end(), cells_.begin());
     std::move(shown_.begin() + row, shown_.end(), shown_.begin());
     std::fill(cells_.end() - row, cells_.end(), Cell{' ', fg_, bg_});
@@ -113,8 +119,9 @@ void TextScreen::scroll_up() {
 void TextScreen::store(int x, int y, Cell c) {
     Cell& cell = cells_[index_of(x, y)];
     if (cell == c) return;
+    const Cell& shown = shown_[index_of(x, y)];
+    differing_ += (c != shown) - (cell != shown);
     cell = c;
-    if (c != shown_[index_of(x, y)]) any_changed_ = true;
 }
 
 } // namespace screen

@@ -56,7 +56,7 @@ public:
     // already holds is not changed. Bells rung are counted too.
     int scrolls_since_present() const { return scrolls_; }
     bool changed(int x, int y) const;
-    bool any_changed() const { return any_changed_ || scrolls_ > 0; }
+    bool any_changed() const { return differing_ > 0 || scrolls_ > 0; }
     int bells_since_present() const { return bells_; }
     void mark_presented();
 
@@ -75,7 +75,7 @@ private:
     std::uint8_t fg_ = 7, bg_ = 0;
     int scrolls_ = 0;
     int bells_ = 0;
-    bool any_changed_ = false;
+    int differing_ = 0; // cells that differ from shown_
 };
 
 } // namespace screen
