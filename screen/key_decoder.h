@@ -24,7 +24,7 @@ public:
     // an incomplete sequence is held for the next feed.
     void feed(std::string_view bytes, Millis now, Keyboard& keys);
     // A held sequence that has waited past its time: a lone Esc becomes Esc,
-    // anything else its bytes as plain keys.
+    // anything else its bytes as plain keys (a cut-off UTF-8 character is dropped).
     void expire(Millis now, Keyboard& keys);
     // At the end of input: whatever is held, as in expire().
     void flush(Keyboard& keys);
@@ -34,11 +34,20 @@ public:
 
     // The last reply to a primary device attributes query, "" when none came.
     const std::string& device_attributes() const { return device_attributes_; }
+    // The last cursor position report (ESC [ row ; col R), 0 and 0 when none came.
+    int cursor_row() const { return cursor_row_; }
+    int cursor_column() const { return cursor_column_; }
 
 private:
+    // An over-long sequence is dropped to its end even when that end comes
+    // in a later feed: a control sequence to its final byte, a string to BEL or ST.
+    enum class Skip : std::uint8_t { none, control, string };
+
     std::string held_;
+    Skip skipping_ = Skip::none;
     Millis held_since_ = 0;
     std::string device_attributes_;
+    int cursor_row_ = 0, cursor_column_ = 0;
 };
 
 } // namespace screen
