@@ -166,8 +166,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, ShapeMenuRun, ::testing::ValuesIn(menu_cases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ShapeMenuBreak, CtrlBreakAtTheMenuEndsWith255) {
-    auto run = screen::run_scripted(star_shapes, size5 + "Down Break");
+    // The break comes while the menu waits for a key, highlight on line 2.
+    auto run = screen::run_scripted(star_shapes, size5 + "Down wait 100 Break");
     EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(testing::row_text(run.text, 1), menu_texts[0]);
+    EXPECT_EQ(testing::row_text(run.text, 2), menu_texts[1]);
     EXPECT_EQ(testing::row_text(run.text, 3).substr(0, 2), "^C");
 }
 
