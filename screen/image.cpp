@@ -12,6 +12,7 @@
 #include "screen/palette.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -35,10 +36,15 @@ Image blank(int width, int height) {
     return image;
 }
 
+// libpng's messages would land on the terminal: errors only jump back to
+// the caller, which reports them as a value; warnings are dropped.
+[[noreturn]] void on_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void on_png_warning(png_structp, png_const_charp) {}
+
 // libpng reports errors by a long jump: these functions keep every object
 // with a destructor outside the part that can be jumped over.
 bool encode(std::FILE* file, const Image& image, png_bytep* rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -62,7 +68,7 @@ bool encode(std::FILE* file, const Image& image, png_bytep* rows) {
 // Reads the header, sets the transforms to 8-bit RGB, then the rows.
 // Returns false on any error; `image` is sized from the header.
 bool decode(std::FILE* file, Image& image, std::vector<png_bytep>& rows) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -146,7 +152,9 @@ bool write_png(const std::string& path, const Image& image) {
         saved = errno ? errno : EIO;
     }
     if (!ok) {
-        std::remove(path.c_str());
+        // Only a file of our own making is taken away, never a device.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
         errno = saved;
     }
     return ok;
