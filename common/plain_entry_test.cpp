@@ -1,0 +1,71 @@
+// The entry of the programs without a screen: exit status, the report on
+// standard output, and Ctrl+Break.
+#include "common/run_main.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+#include "common/run_error.h"
+
+namespace {
+
+TEST(PlainEntry, StatusAndReport) {
+    struct Case {
+        const char* what;
+        common::PlainMainBlock block;
+        int status;
+        std::string report_pattern; // the whole of standard output
+    };
+    const Case cases[] = {
+        {"a normal end", [] {}, 0, "^$"},
+        {"a missing file", [] { common::fail(2); }, 2, "^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$"},
+        {"a bad number", [] { common::fail(106); }, 106, "^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$"},
+        {"a full disk", [] { common::fail(28); }, 28, "^Runtime error 028 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$"},
+        {"output before the error stays", [] { std::fputs("x", stdout); common::fail(201); }, 201,
+         "^xRuntime error 201 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStdout();
+        int status = common::run_main(c.block);
+        std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_THAT(out, ::testing::MatchesRegex(c.report_pattern)) << c.what;
+    }
+}
+
+TEST(PlainEntry, TheReportNamesTheFailingLine) {
+    unsigned line = 0;
+    ::testing::internal::CaptureStdout();
+    common::run_main([&] {
+        line = __LINE__ + 1;
+        common::fail(2);
+    });
+    std::string out = ::testing::internal::GetCapturedStdout();
+    char expected[8];
+    std::snprintf(expected, sizeof expected, ":%04X.", line);
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+}
+
+TEST(PlainEntryDeathTest, CtrlBreakEndsAtOnceWithStatus255) {
+    EXPECT_EXIT(common::run_main([] {
+                    std::raise(SIGINT);
+                    std::fputs("went on after the break", stderr);
+                    common::fail(2);
+                }),
+                ::testing::ExitedWithCode(255), "^$");
+}
+
+TEST(PlainEntry, TheBreakHandlerIsTakenAwayAfterTheRun) {
+    struct sigaction before {}, during {}, after {};
+    ::sigaction(SIGINT, nullptr, &before);
+    common::run_main([&] { ::sigaction(SIGINT, nullptr, &during); });
+    ::sigaction(SIGINT, nullptr, &after);
+    EXPECT_NE(during.sa_handler, before.sa_handler);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+} // namespace
