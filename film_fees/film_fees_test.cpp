@@ -171,6 +171,8 @@ TEST(FilmFees, ListColumns) {
         {"Ab", "0 0.75 0.5", "Ab" + std::string(38, ' '), 41, "      -0.3"},
         {"Ab", "0 0 123456789.5", "Ab" + std::string(38, ' '), 41, "123456789.5"},
         {"", "0 0 1", std::string(40, ' '), 41, "       1.0"},
+        // An escape in a title is a glyph on the screen like any other byte.
+        {"A\x1b[2JB", "0 0 1", "A\x1b[2JB" + std::string(34, ' '), 41, "       1.0"},
     };
     for (const auto& c : cases) {
         ScratchFolder folder;
