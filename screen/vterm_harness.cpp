@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -190,24 +191,72 @@ PtyChild::PtyChild(const std::function<int()>& child, int rows, int columns,
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     tcgetattr(slave_, &settings_before_);
     flags_before_ = fcntl(slave_, F_GETFL);
+    int report[2];
+    if (pipe(report) != 0) return;
     std::fflush(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
+        // The session leader plays the shell: the program runs in a process
+        // group of its own in the foreground, so that a stop signal stops it
+        // as it would under a shell with job control (a process group without
+        // a parent in the session is orphaned, and the kernel drops its
+        // stops). The leader reports the program's stops and end as its own.
+        close(report[0]);
         setsid();
         ioctl(slave_, TIOCSCTTY, 0);
-        dup2(slave_, 0);
-        dup2(slave_, 1);
-        dup2(slave_, 2);
+        pid_t program = fork();
+        if (program == 0) {
+            close(report[1]);
+            setpgid(0, 0);
+            signal(SIGTTOU, SIG_IGN); // a background group may take the terminal only so
+            tcsetpgrp(slave_, getpid());
+            signal(SIGTTOU, SIG_DFL);
+            dup2(slave_, 0);
+            dup2(slave_, 1);
+            dup2(slave_, 2);
+            close(master_);
+            close(slave_);
+            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+            _exit(child());
+        }
+        setpgid(program, program);
+        ssize_t sent = write(report[1], &program, sizeof program);
+        close(report[1]);
         close(master_);
-        close(slave_);
-        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-        _exit(child());
+        if (sent != sizeof program) _exit(127);
+        for (;;) {
+            int status = 0;
+            if (waitpid(program, &status, WUNTRACED) < 0) {
+                if (errno == EINTR) continue;
+                _exit(127);
+            }
+            if (WIFSTOPPED(status)) {
+                raise(SIGSTOP); // until the test continues both
+            } else if (WIFEXITED(status)) {
+                _exit(WEXITSTATUS(status));
+            } else if (WIFSIGNALED(status)) {
+                rlimit none{0, 0};
+                setrlimit(RLIMIT_CORE, &none);
+                signal(WTERMSIG(status), SIG_DFL);
+                raise(WTERMSIG(status));
+                _exit(128 + WTERMSIG(status));
+            }
+        }
     }
+    close(report[1]);
+    if (pid_ > 0) {
+        ssize_t got;
+        do got = read(report[0], &program_, sizeof program_);
+        while (got < 0 && errno == EINTR);
+        if (got != sizeof program_) program_ = -1;
+    }
+    close(report[0]);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 PtyChild::~PtyChild() {
     if (pid_ > 0 && !end_) {
+        if (program_ > 0) kill(program_, SIGKILL);
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
@@ -229,7 +278,9 @@ void PtyChild::type(std::string_view bytes) {
 }
 
 void PtyChild::send_signal(int signal) {
-    if (pid_ > 0 && !end_) kill(pid_, signal);
+    if (pid_ <= 0 || end_) return;
+    if (program_ > 0) kill(program_, signal);
+    if (signal == SIGCONT) kill(pid_, SIGCONT); // the leader stopped with it
 }
 
 void PtyChild::resize(int rows, int columns) {
@@ -255,8 +306,10 @@ bool PtyChild::pump(int wait_ms) {
     }
     if (!end_) {
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            end_ = WIFEXITED(status) ? ChildEnd{true, WEXITSTATUS(status)} : ChildEnd{false, WTERMSIG(status)};
+        while (!end_ && waitpid(pid_, &status, WNOHANG | WUNTRACED | WCONTINUED) == pid_) {
+            if (WIFSTOPPED(status)) stopped_ = true;
+            else if (WIFCONTINUED(status)) stopped_ = false;
+            else end_ = WIFEXITED(status) ? ChildEnd{true, WEXITSTATUS(status)} : ChildEnd{false, WTERMSIG(status)};
         }
     }
     return !end_ || r > 0;

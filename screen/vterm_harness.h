@@ -85,10 +85,11 @@ struct ChildEnd {
     friend bool operator==(const ChildEnd&, const ChildEnd&) = default;
 };
 
-// `child` run in a forked process as the session leader of a new
+// `child` run in a forked process, the foreground job of a new
 // pseudo-terminal of rows x columns (standard input, output and error, and
-// the controlling terminal); what it returns is its exit status. The
-// parent reads its output into a VirtualTerminal and answers its queries.
+// the controlling terminal) whose session leader waits for it like a shell;
+// what it returns is its exit status. The parent reads its output into a
+// VirtualTerminal and answers its queries.
 class PtyChild {
 public:
     PtyChild(const std::function<int()>& child, int rows = 25, int columns = 80,
@@ -97,14 +98,17 @@ public:
     PtyChild(const PtyChild&) = delete;
     PtyChild& operator=(const PtyChild&) = delete;
 
-    pid_t pid() const { return pid_; }
     VirtualTerminal& terminal() { return terminal_; }
 
     // Keys typed into the terminal.
     void type(std::string_view bytes);
+    // A signal to the program (SIGCONT continues the session leader too).
     void send_signal(int signal);
     // The terminal made a new size (the child gets SIGWINCH).
     void resize(int rows, int columns);
+
+    // True while the program is stopped (SIGTSTP, SIGSTOP) as last seen by a wait.
+    bool stopped() const { return stopped_; }
 
     // Reads the child's output until `seen` holds for the terminal; false
     // when `timeout_ms` passed first or the child ended without it.
@@ -123,8 +127,10 @@ private:
     bool pump(int wait_ms); // false once nothing more can come
     int master_ = -1;
     int slave_ = -1; // kept open: the same open file as the child's standard input
-    pid_t pid_ = -1;
+    pid_t pid_ = -1;     // the session leader
+    pid_t program_ = -1; // the child running `child`
     std::optional<ChildEnd> end_;
+    bool stopped_ = false;
     termios settings_before_{};
     int flags_before_ = 0;
     VirtualTerminal terminal_;
