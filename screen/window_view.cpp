@@ -234,6 +234,11 @@ std::unique_ptr<PixelView> open_window_view() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, allowed.c_str());
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // A 640x480 picture of 16 colours scales by a whole factor in software
+    // at no cost worth a GPU: no GL driver is loaded, start-up stays short,
+    // and a machine without graphics acceleration shows the same window.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         errno = saved_errno;
