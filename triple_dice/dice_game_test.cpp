@@ -2,6 +2,7 @@
 // moments: keys pressed at a moment, and what a person sees then (the three
 // dice, the attempts, the winnings and the win message), read from
 // snapshots taken half-way through each second; then how the run ends.
+// Then single throws scored from chosen seeds, and Ctrl+Break.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/random.h"
 #include "screen/entry.h"
 #include "triple_dice/dice_test_screen.h"
 #include "triple_dice/triple_dice.h"
@@ -140,6 +142,92 @@ TEST(DiceGameEnd, FinalScreenAfterFiveKeys) {
     for (auto [from, fg] : {std::pair{28, 4}, {38, 2}, {48, 1}})
         for (int y = 11; y <= 15; ++y)
             for (int x = from; x < from + 5; ++x) EXPECT_EQ(shot.fg(x, y), fg) << x << "," << y;
+}
+
+// One throw scored on its own, from a seed whose first throw shows the
+// dice: every kind of pair doubles, three equal values triple (and only
+// triple), and a win keeps its message on show one more second.
+struct ScoreCase {
+    Throw dice;
+    bool key;               // a key waiting when the second is over (else one comes later)
+    std::string message;
+    int sum, attempts;
+    long long end_ms;
+};
+
+const ScoreCase score_cases[] = {
+    {{4, 4, 4}, true, troj, 3000, 4, 2000},
+    {{3, 3, 5}, true, dvoj, 2000, 4, 2000}, // d1 = d2
+    {{5, 3, 5}, true, dvoj, 2000, 4, 2000}, // d1 = d3
+    {{2, 6, 6}, true, dvoj, 2000, 4, 2000}, // d2 = d3
+    {{1, 2, 3}, true, "", 1000, 4, 1000},
+    {{6, 5, 4}, true, "", 1000, 4, 1000},
+    {{4, 4, 4}, false, "", 1000, 5, 1000},  // no key: nothing scored
+};
+
+std::uint32_t seed_throwing(const Throw& dice) {
+    for (std::uint32_t seed = 0;; ++seed) {
+        common::Random r;
+        r.set_seed(seed);
+        Throw t{};
+        for (int& d : t) d = static_cast<int>(r.random_below(6)) + 1;
+        if (t == dice) return seed;
+    }
+}
+
+TEST(DiceScore, EachThrowScoresByItsEqualValues) {
+    for (const auto& c : score_cases) {
+        SCOPED_TRACE(std::to_string(c.dice[0]) + "," + std::to_string(c.dice[1]) + "," +
+                     std::to_string(c.dice[2]) + (c.key ? " with a key" : " without a key"));
+        int sum = 0, attempts = 0;
+        auto run = screen::run_scripted(
+            [&](screen::Console& con) {
+                TripleDice game{con};
+                game.random.set_seed(seed_throwing(c.dice));
+                game.attempts = 5;
+                game.sum = 1000;
+                game.throw_and_score();
+                sum = game.sum;
+                attempts = game.attempts;
+            },
+            // Without a key in time, one comes later so that the script goes on.
+            std::string("start 14 5 1 1 ") + (c.key ? "x" : "wait 1500 x"));
+        EXPECT_EQ(run.status, 0) << run.message;
+        EXPECT_EQ(sum, c.sum);
+        EXPECT_EQ(attempts, c.attempts);
+        EXPECT_EQ(run.time_ms, c.end_ms);
+        // Shown before the scoring: the throw, 5 attempts and 1000; then the message.
+        expect_screen(testing::shot_of(run.text), {0, "", c.dice, 5, 1000, c.message});
+    }
+}
+
+// Ctrl+Break while a throw is on show, or at the final wait for Enter: "^C"
+// at the cursor, which stands after the sum, and status 255.
+struct BreakCase {
+    const char* name;
+    std::string script;
+    Throw dice;
+    std::string sum_row;
+    long long end_ms;
+};
+
+TEST(DiceBreak, CtrlBreakEndsWithCaretC) {
+    const BreakCase cases[] = {
+        {"during the second throw", "wait 1500 Break", {2, 2, 5}, "    Vyhrana suma: 1000^C", 2000},
+        {"at the final wait", "wait 500 \"abcde\" wait 9500 \"ok\" wait 100 Break", {1, 6, 1},
+         "    Vyhrana suma: 16000ok^C", 10100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = screen::run_scripted(triple_dice, "start 14 5 1 1 " + c.script);
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(run.time_ms, c.end_ms);
+        const auto shot = testing::shot_of(run.text);
+        EXPECT_EQ(testing::die_value(shot, 30), c.dice[0]);
+        EXPECT_EQ(testing::die_value(shot, 40), c.dice[1]);
+        EXPECT_EQ(testing::die_value(shot, 50), c.dice[2]);
+        EXPECT_EQ(shot.text(7), c.sum_row);
+    }
 }
 
 } // namespace
