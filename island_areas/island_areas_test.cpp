@@ -160,6 +160,27 @@ TEST(IslandLabelling, IslandsAreCountedByTheirSidesNotTheirCorners) {
     }
 }
 
+// Small islands whose cells meet more than one way onward: a cell's east
+// comes before its west, its west before its south, its south before its
+// north, and each way is followed to its end before the next.
+TEST(IslandReveal, NeighboursAreTakenEastWestSouthNorth) {
+    struct Case { const char* name; std::vector<std::string> shape; std::vector<std::pair<int, int>> order; };
+    const Case cases[] = {
+        {"a cross found from its top: east, west, then south of the middle",
+         {".1.", "111", ".1."}, {{3, 4}, {4, 4}, {4, 5}, {4, 3}, {5, 4}}},
+        {"a cell with land south and north: south first",
+         {"1.1", "111", "..1"}, {{3, 3}, {4, 3}, {4, 4}, {4, 5}, {5, 5}, {3, 5}}},
+        {"a row found from its left end, then back west along the row below",
+         {"111", "111"}, {{3, 3}, {3, 4}, {3, 5}, {4, 5}, {4, 4}, {4, 3}}},
+    };
+    for (const Case& k : cases) {
+        const Plan plan = Plan::framed('.').shape(3, 3, k.shape);
+        const auto order = survey_test::reveal_order<Survey>(plan, static_cast<int>(k.order.size()),
+                                                             [](Survey& s) { s.label_islands(); });
+        EXPECT_EQ(order, k.order) << k.name;
+    }
+}
+
 TEST(IslandLabelling, ColoursCycleThrough2To15Then1) {
     std::vector<int> colours;
     const auto run = run_on(Plan::framed('.').apart(32, '1'), [&](Survey& s) { s.label_islands(); });

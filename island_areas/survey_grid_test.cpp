@@ -127,6 +127,9 @@ TEST(FillWater, WaterTouchingAtACornerIsOneBody) {
     const Case cases[] = {
         {"corner down right", {{3, 3}, {4, 4}}, 2},
         {"corner down left", {{3, 5}, {4, 4}}, 2},
+        {"corner up right", {{4, 4}, {3, 5}}, 2},
+        {"corner up left", {{4, 4}, {3, 3}}, 2},
+        {"a zigzag of all four corners", {{5, 5}, {4, 6}, {3, 5}, {4, 4}, {5, 3}, {6, 4}}, 6},
         {"side", {{3, 3}, {3, 4}}, 2},
         {"one cell apart", {{3, 3}, {3, 5}}, 1},
         {"staircase of corners", {{3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 5}}, 5},

@@ -14,6 +14,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "island_areas/survey_grid.h"
@@ -59,6 +60,13 @@ struct Plan {
     Plan& apart(int n, char mark) {
         for (int r = 2; r <= 18 && n > 0; r += 2)
             for (int c = 2; c <= 40 && n > 0; c += 2, --n) set(r, c, mark);
+        return *this;
+    }
+    // A small drawing of marks placed with its top-left corner at (r, c).
+    Plan& shape(int r, int c, const std::vector<std::string>& lines) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            for (std::size_t j = 0; j < lines[i].size(); ++j)
+                set(r + static_cast<int>(i), c + static_cast<int>(j), lines[i][j]);
         return *this;
     }
     survey::Picture picture() const {
@@ -178,6 +186,38 @@ private:
     std::array<int, 80 * 25> bg_{};
     std::string json_;
 };
+
+// The land cells of `plan` in the order a scripted run of `reveal` on a
+// survey S shows them: a snapshot in the middle of each 200 ms step, and
+// the one map cell newly shown in a colour in it ({0, 0} when none is).
+template <class S>
+std::vector<std::pair<int, int>> reveal_order(const Plan& plan, int cells, const std::function<void(S&)>& reveal) {
+    ScratchDir dir;
+    Timeline timeline;
+    for (int i = 0; i < cells; ++i) timeline.snap_at(200LL * i + 100, "step" + std::to_string(i));
+    const auto run = screen::run_scripted(
+        [&](screen::Console& con) {
+            S survey(con, plan.picture());
+            reveal(survey);
+        },
+        timeline.str(), dir.str());
+    EXPECT_EQ(run.status, 0) << run.message;
+    std::vector<std::pair<int, int>> order;
+    std::array<bool, 20 * 42> shown{};
+    for (int i = 0; i < cells; ++i) {
+        const Snapshot s(dir, "step" + std::to_string(i));
+        std::pair<int, int> fresh{0, 0};
+        for (int r = 1; r <= 20; ++r)
+            for (int c = 1; c <= 42; ++c) {
+                const bool lit = s.ch(c, r) >= U'1' && s.ch(c, r) <= U'9' && s.fg(c, r) != 0;
+                bool& was = shown[static_cast<std::size_t>((r - 1) * 42 + (c - 1))];
+                if (lit && !was) fresh = {r, c};
+                was = was || lit;
+            }
+        order.push_back(fresh);
+    }
+    return order;
+}
 
 // Row y of a text screen as 80 characters (codes as bytes).
 inline std::string row_text(const screen::TextScreen& text, int y) {

@@ -79,6 +79,24 @@ TEST(LakeReveal, CellsAppearOneEvery200msInFillOrderInTheirValuesColour) {
         }
 }
 
+// The island survey's order on small pieces of land: east, west, south,
+// north, each way followed to its end before the next.
+TEST(LakeReveal, NeighboursAreTakenEastWestSouthNorth) {
+    struct Case { const char* name; std::vector<std::string> shape; std::vector<std::pair<int, int>> order; };
+    const Case cases[] = {
+        {"a cross found from its top: east, west, then south of the middle",
+         {".3.", "952", ".4."}, {{3, 4}, {4, 4}, {4, 5}, {4, 3}, {5, 4}}},
+        {"a cell with land south and north: south first",
+         {"7.1", "126", "..8"}, {{3, 3}, {4, 3}, {4, 4}, {4, 5}, {5, 5}, {3, 5}}},
+    };
+    for (const Case& k : cases) {
+        const Plan plan = Plan::framed('.').shape(3, 3, k.shape);
+        const auto order = survey_test::reveal_order<Survey>(plan, static_cast<int>(k.order.size()),
+                                                             [](Survey& s) { s.reveal_land(); });
+        EXPECT_EQ(order, k.order) << k.name;
+    }
+}
+
 TEST(LakeReveal, AllLandEndsInItsValuesColourAfter153CellsOf200ms) {
     const auto run = screen::run_scripted(lake_areas::lake_areas, "");
     EXPECT_EQ(run.status, 124) << "the run waits for the key that ends the text phase";
