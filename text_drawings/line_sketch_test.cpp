@@ -177,37 +177,58 @@ TEST(LineSketch, PushingAgainstAnEdgeWritesThePieceAndKeepsThePenThere) {
 }
 
 TEST(LineSketch, EveryWriteInTheBottomRightCellScrollsTheDrawing) {
-    // Right 50 steps to column 80, then down 15 rows into row 25. The
-    // drawing before any scroll:
-    std::vector<Placed> path;
-    path.push_back({30, 10, 218, red});
-    add_run(path, 31, 10, 79, 10, 196, blue);
-    path.push_back({80, 10, 191, red});
-    add_run(path, 80, 11, 80, 24, 179, blue);
-    const std::string to_corner = repeat("Right", 50) + repeat("Down", 15);
+    // Two ways into the corner, each with its drawing before any scroll:
+    // right 50 steps to column 80, then down 15 rows into row 25; or down
+    // 15 rows (a reversal at the start cell) and then right along row 25.
+    struct Route {
+        std::string keys;
+        std::vector<Placed> path;
+    };
+    Route down_into_it{repeat("Right", 50) + repeat("Down", 15), {}};
+    down_into_it.path.push_back({30, 10, 218, red});
+    add_run(down_into_it.path, 31, 10, 79, 10, 196, blue);
+    down_into_it.path.push_back({80, 10, 191, red});
+    add_run(down_into_it.path, 80, 11, 80, 24, 179, blue);
+    Route right_into_it{repeat("Down", 15) + repeat("Right", 50), {}};
+    add_run(right_into_it.path, 30, 11, 30, 24, 179, blue);
+    right_into_it.path.push_back({30, 25, 192, red});
+    add_run(right_into_it.path, 31, 25, 79, 25, 196, blue);
 
     struct ScrollCase {
+        const Route& route;
         const char* keys;
         int scrolls;
         std::vector<Placed> after; // in place after the scrolls
     };
     const ScrollCase table[] = {
         // the mark written into the corner scrolls at once
-        {"", 1, {{80, 24, mark, blue}}},
+        {down_into_it, "", 1, {{80, 24, mark, blue}}},
+        {right_into_it, "", 1, {{80, 24, mark, blue}}},
         // each redraw writes another mark there: one more row each
-        {"x", 2, {{80, 23, mark, blue}, {80, 24, mark, blue}}},
-        {"x x", 3, {{80, 22, mark, blue}, {80, 23, mark, blue}, {80, 24, mark, blue}}},
+        {down_into_it, "x", 2, {{80, 23, mark, blue}, {80, 24, mark, blue}}},
+        {down_into_it, "x x", 3,
+         {{80, 22, mark, blue}, {80, 23, mark, blue}, {80, 24, mark, blue}}},
         // up: its 0 redraws (scroll), its erasing space scrolls, the
         // reversal writes nothing and the pen goes up to row 24
-        {"Up", 3, {{80, 22, mark, blue}, {80, 23, mark, blue}, {80, 24, mark, red}}},
+        {down_into_it, "Up", 3,
+         {{80, 22, mark, blue}, {80, 23, mark, blue}, {80, 24, mark, red}}},
         // left: the 0, the space and the corner scroll; the pen moves to column 79
-        {"Left", 4, {{80, 21, mark, blue}, {80, 22, mark, blue}, {80, 24, 217, red}, {79, 25, mark, red}}},
+        {down_into_it, "Left", 4,
+         {{80, 21, mark, blue}, {80, 22, mark, blue}, {80, 24, 217, red}, {79, 25, mark, red}}},
+        // left after coming along row 25: a reversal, so only the 0 and the space scroll
+        {right_into_it, "Left", 3,
+         {{80, 22, mark, blue}, {80, 23, mark, blue}, {79, 25, mark, red}}},
+        // right against the edge: the 0, the space, the straight piece and
+        // the mark drawn over it again each scroll
+        {right_into_it, "Right", 5,
+         {{80, 20, mark, blue}, {80, 21, mark, blue}, {80, 23, 196, blue}, {80, 24, mark, blue}}},
     };
     for (const auto& c : table) {
-        SCOPED_TRACE(std::string("then: ") + c.keys);
-        auto run = screen::run_scripted(line_sketch::line_sketch, to_corner + c.keys + " Esc");
+        const char* into = &c.route == &down_into_it ? "down" : "right";
+        SCOPED_TRACE(std::string("into the corner going ") + into + ", then: " + c.keys);
+        auto run = screen::run_scripted(line_sketch::line_sketch, c.route.keys + c.keys + " Esc");
         EXPECT_EQ(run.status, 0) << run.message;
-        Picture expected = sketch(path).scrolled(c.scrolls, cell(' ', 7, 0));
+        Picture expected = sketch(c.route.path).scrolled(c.scrolls, cell(' ', 7, 0));
         for (const auto& p : c.after) expected.at(p.x, p.y) = cell(p.ch, p.fg, 0);
         EXPECT_TRUE(same_screen(with_blanks_as_shown(run.text), expected));
     }
