@@ -1,0 +1,198 @@
+// For the bad-input tables: one built program run in a folder of its own
+// files, through the scripted backend when it has a screen, and everything
+// a person could look at afterwards: the exit status, what it wrote on
+// standard output, the last screen, and every file of the folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace bad_input {
+
+namespace fs = std::filesystem;
+
+// A folder under the temporary directory, removed with its contents at the end.
+class Folder {
+public:
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "dvanast-bad-input-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch folder";
+        path_ = pattern;
+    }
+    ~Folder() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    const fs::path& path() const { return path_; }
+    void put(const std::string& name, const std::string& bytes) const {
+        std::ofstream out(path_ / name, std::ios::binary);
+        out << bytes;
+        if (!out.flush()) ADD_FAILURE() << "cannot write " << name;
+    }
+
+private:
+    fs::path path_;
+};
+
+inline std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fixture of tests/bad_input/fixtures.
+inline std::string fixture(const std::string& name) {
+    fs::path path = fs::path(DVANAST_SOURCE_DIR) / "tests" / "bad_input" / "fixtures" / name;
+    if (!fs::is_regular_file(path)) ADD_FAILURE() << "no fixture " << name;
+    return read_file(path);
+}
+
+// Every entry of the folder: a file's bytes, "-> target" for a symbolic
+// link (never followed: it may point at a device), "<folder>" for a folder.
+inline std::map<std::string, std::string> files_in(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory()) files[name] = "<folder>";
+        else files[name] = read_file(entry.path());
+    }
+    return files;
+}
+
+struct Run {
+    int status = -1;         // exit status, or 1000 + the signal that ended it
+    std::string out;         // standard output
+    std::string err;         // standard error
+    std::vector<std::string> screen; // the last screen's rows without trailing blanks and
+                                     // without the blank rows at the bottom (screen programs)
+};
+
+// "Runtime error 106 at 9CEA:0018." becomes "Runtime error 106 at ####:####.":
+// what the location's numbers designate is the program's own affair.
+inline std::string mask_location(const std::string& text) {
+    static const std::regex location("(Runtime error [0-9]{3} at )[0-9A-F]{4}:[0-9A-F]{4}\\.");
+    return std::regex_replace(text, location, "$1####:####.");
+}
+
+// Reads a whole pipe.
+inline std::string drain(int fd) {
+    std::string text;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// Runs build/bin/`program` with `folder` as its working directory and the
+// key script `keys` (screen programs; "" for the text tools, which have no
+// screen). With `unprivileged`, a run as root gives up its rights first
+// (to the user nobody), so that a read-only file or folder is one for it.
+inline Run run_program(const std::string& program, const fs::path& folder, const std::string& keys,
+                       bool unprivileged = false) {
+    Folder dump; // snapshots go outside the working folder, whose files are compared
+    std::string key_path = (dump.path() / "keys").string();
+    dump.put("keys", keys);
+    std::string dump_path = (dump.path() / "snaps").string();
+    std::string path = std::string(DVANAST_BIN_DIR) + "/" + program;
+
+    int out_pipe[2], err_pipe[2];
+    if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) ADD_FAILURE() << "no pipe";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out_pipe[1], STDOUT_FILENO);
+        ::dup2(err_pipe[1], STDERR_FILENO);
+        int null_in = ::open("/dev/null", O_RDONLY);
+        ::dup2(null_in, STDIN_FILENO);
+        if (!keys.empty()) {
+            ::setenv("DVANAST_KEYS", key_path.c_str(), 1);
+            ::setenv("DVANAST_DUMP", dump_path.c_str(), 1);
+        } else {
+            ::unsetenv("DVANAST_KEYS");
+        }
+        if (::chdir(folder.c_str()) != 0) ::_exit(120);
+        if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(122);
+        ::execl(path.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    Run run;
+    run.out = drain(out_pipe[0]); // small outputs: standard error cannot fill its pipe meanwhile
+    run.err = drain(err_pipe[0]);
+    ::close(out_pipe[0]);
+    ::close(err_pipe[0]);
+    int raw = 0;
+    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+
+    if (!keys.empty()) {
+        std::string shown = read_file(fs::path(dump_path) / "final.txt");
+        std::size_t start = 0;
+        for (std::size_t end; (end = shown.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string row = shown.substr(start, end - start);
+            row.erase(row.find_last_not_of(' ') + 1);
+            run.screen.push_back(mask_location(row));
+        }
+        if (run.screen.size() != 25) ADD_FAILURE() << program << ": no final screen of 25 rows";
+        while (!run.screen.empty() && run.screen.back().empty()) run.screen.pop_back();
+    }
+    run.out = mask_location(run.out);
+    return run;
+}
+
+// A file expected afterwards: its bytes, where each '@' stands for one
+// letter "a" to "z" (the scrambler's random letters).
+inline bool matches_with_letters(const std::string& expected, const std::string& actual) {
+    if (expected.size() != actual.size()) return false;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] == '@') {
+            if (actual[i] < 'a' || actual[i] > 'z') return false;
+        } else if (expected[i] != actual[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The folder holds exactly these files, each as expected; in the file
+// named `scrambled` each '@' is any letter.
+inline void expect_files(const fs::path& folder, const std::map<std::string, std::string>& expected,
+                         const std::string& what, const std::string& scrambled = "kfilmy.txt") {
+    auto actual = files_in(folder);
+    for (const auto& [name, bytes] : expected) {
+        auto found = actual.find(name);
+        if (found == actual.end()) {
+            ADD_FAILURE() << what << ": no " << name << " afterwards";
+            continue;
+        }
+        bool same = name == scrambled ? matches_with_letters(bytes, found->second) : bytes == found->second;
+        EXPECT_TRUE(same)
+            << what << ": " << name << " holds\n" << ::testing::PrintToString(found->second)
+            << "\nexpected\n" << ::testing::PrintToString(bytes);
+    }
+    for (const auto& [name, bytes] : actual)
+        if (!expected.contains(name)) ADD_FAILURE() << what << ": an unexpected file " << name;
+}
+
+} // namespace bad_input
