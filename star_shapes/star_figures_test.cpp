@@ -1,7 +1,7 @@
 // The nine figures drawn straight onto a scripted console at chosen sizes:
 // the worked figures, the smallest sizes, rows that fill or pass column 80,
 // figures taller than the screen, the stairs that run out of columns, and
-// the typed rectangle width.
+// the typed rectangle width, and the largest size run to its end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -223,6 +223,51 @@ TEST(StarFigureClearing, FiguresStartOnACleanScreen) {
         EXPECT_EQ(testing::row_text(run.text, 3), "") << "row 3 after a figure";
         EXPECT_NE(testing::row_text(run.text, 1).find('*'), std::string::npos);
         EXPECT_EQ(testing::row_text(run.text, 1).find("menu"), std::string::npos);
+    }
+}
+
+// Size 255, the largest: only the hollow square's m and the stairs' column
+// can leave their range, so every other figure runs to its end. Its last
+// rows stand on rows 17 to 24 (each figure row of 255 or more characters
+// wrapped), the cursor on row 25.
+struct LargestCase {
+    const char* name;
+    Figure figure;
+    Rows bottom; // screen rows 17 to 24
+};
+
+TEST(StarFigureLargest, Size255RunsToTheEnd) {
+    const Rows wrapped = wrapped_255();
+    auto then = [](Rows a, const Rows& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const LargestCase cases[] = {
+        // "*", 253 spaces, "*"; then the bottom row
+        {"prazdny_stvorec", prazdny_stvorec, then({"*", "", "", gap(14) + "*"}, wrapped)},
+        {"pravouhly_trojuholnik", pravouhly_trojuholnik,
+         {stars(8), stars(7), stars(6), stars(5), stars(4), stars(3), stars(2), stars(1)}},
+        // one space and 254 stars; then 255 stars
+        {"pravouhly_trojuholnik_obrateny", pravouhly_trojuholnik_obrateny,
+         then({" " + stars(79), stars(80), stars(80), stars(15)}, wrapped)},
+        // one space and 253 stars; then 255 stars
+        {"rovnoramenny_trojuholnik", rovnoramenny_trojuholnik,
+         then({" " + stars(79), stars(80), stars(80), stars(14)}, wrapped)},
+        {"hodiny", hodiny, then({" " + stars(79), stars(80), stars(80), stars(14)}, wrapped)},
+        // the end of 254 spaces and 255 stars; then 255 spaces and 255 stars
+        {"kosostvorec", kosostvorec,
+         {stars(29), "", "", "", gap(15) + stars(65), stars(80), stars(80), stars(30)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = screen::run_scripted([&](screen::Console& con) { c.figure(con, 255); }, "");
+        EXPECT_EQ(run.status, 0) << run.message;
+        for (int y = 17; y <= 24; ++y)
+            EXPECT_EQ(testing::row_text(run.text, y), c.bottom[static_cast<std::size_t>(y - 17)])
+                << "row " << y;
+        EXPECT_EQ(testing::row_text(run.text, 25), "");
+        EXPECT_EQ(run.text.cursor_x(), 1);
+        EXPECT_EQ(run.text.cursor_y(), 25);
     }
 }
 
