@@ -1,0 +1,116 @@
+// Every way a built program can end gives the terminal back: each row runs
+// a real executable as the foreground job of a pseudo-terminal, ends it one
+// way, and checks how it ended and that the terminal's settings and the
+// file flags of its standard input are afterwards what they were before.
+// Signals come from outside, as a shell, a closing window or a crash
+// reporter would send them.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "screen/vterm_harness.h"
+
+namespace {
+
+using screen::harness::ChildEnd;
+using screen::harness::PtyChild;
+using screen::harness::VirtualTerminal;
+
+// The program's executable, started with no arguments and no core file on a crash.
+std::function<int()> program(const std::string& name) {
+    return [name] {
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        std::string path = std::string(DVANAST_BIN_DIR) + "/" + name;
+        execl(path.c_str(), name.c_str(), static_cast<char*>(nullptr));
+        return 127;
+    };
+}
+
+const std::vector<std::pair<std::string, std::string>> environment = {
+    {"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"DVANAST_KEYS", ""}, {"TMUX", ""}};
+
+bool shows(const VirtualTerminal& t, const std::string& text) {
+    for (int y = 1; y <= t.rows(); ++y)
+        if (t.row_text(y).find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool given_back(const PtyChild& child) {
+    return screen::harness::settings_differences(child.settings_before(), child.settings_now()).empty() &&
+           child.flags_now() == child.flags_before();
+}
+
+struct Row {
+    const char* what;
+    const char* program;
+    std::string running;                 // on the screen once the program runs
+    std::function<void(PtyChild&)> end;  // what ends it
+    ChildEnd ended;
+    std::string after;                   // on the screen after the end ("" for nothing new)
+};
+
+void type(PtyChild& c, const char* keys) { c.type(keys); }
+
+// Stopped by the shell's suspend, the terminal is given back at once; continued,
+// the program is raw again and runs on until a key ends it.
+void stop_then_continue(PtyChild& c) {
+    c.send_signal(SIGTSTP);
+    EXPECT_TRUE(c.wait_until([&](const VirtualTerminal&) { return c.stopped(); })) << "stopped";
+    EXPECT_TRUE(given_back(c)) << "given back while stopped";
+    c.send_signal(SIGCONT);
+    EXPECT_TRUE(c.wait_until([&](const VirtualTerminal&) { return !c.stopped() && !given_back(c); }))
+        << "raw again once continued";
+    c.type("k");
+}
+
+TEST(EveryExit, GivesTheTerminalBack) {
+    const std::vector<Row> table = {
+        {"normal end", "star_wave", "*", [](PtyChild& c) { type(c, "k"); }, {true, 0}, ""},
+        {"run-time error", "star_shapes", "Zadaj pocet hviezdiciek: ", [](PtyChild& c) { type(c, "300\r"); },
+         {true, 201}, "Runtime error 201 at "},
+        {"Ctrl+Break", "star_wave", "*", [](PtyChild& c) { type(c, "\x1c"); }, {true, 255}, "^C"},
+        {"Ctrl+Break at a typed line", "star_shapes", "Zadaj pocet hviezdiciek: ",
+         [](PtyChild& c) { type(c, "12\x1c"); }, {true, 255}, "^C"},
+        {"SIGTERM", "star_wave", "*", [](PtyChild& c) { c.send_signal(SIGTERM); }, {true, 128 + SIGTERM}, ""},
+        {"SIGHUP", "triple_dice", "Pocet pokusov: ", [](PtyChild& c) { c.send_signal(SIGHUP); },
+         {true, 128 + SIGHUP}, ""},
+        {"SIGSEGV", "star_wave", "*", [](PtyChild& c) { c.send_signal(SIGSEGV); }, {false, SIGSEGV}, ""},
+        {"SIGSEGV at a typed line", "star_shapes", "Zadaj pocet hviezdiciek: ",
+         [](PtyChild& c) { c.send_signal(SIGSEGV); }, {false, SIGSEGV}, ""},
+        {"SIGTSTP, SIGCONT, then a key", "star_wave", "*", stop_then_continue, {true, 0}, ""},
+        {"SIGTSTP, SIGCONT while the dice roll, then Ctrl+Break", "triple_dice", "Pocet pokusov: ",
+         [](PtyChild& c) {
+             stop_then_continue(c);
+             c.type("\x1c");
+         },
+         {true, 255}, "^C"},
+    };
+    for (const Row& row : table) {
+        PtyChild child(program(row.program), 30, 80, environment);
+        ASSERT_TRUE(child.wait_until([&](const VirtualTerminal& t) { return shows(t, row.running); }))
+            << row.what << ": " << row.program << " never showed " << row.running;
+        ASSERT_TRUE(child.wait_until([&](const VirtualTerminal&) { return !given_back(child); }))
+            << row.what << ": the terminal is raw while the program runs";
+        row.end(child);
+        auto end = child.wait_end(20000);
+        ASSERT_TRUE(end) << row.what << ": still running";
+        EXPECT_EQ(*end, row.ended) << row.what;
+        EXPECT_EQ(screen::harness::settings_differences(child.settings_before(), child.settings_now()), "")
+            << row.what;
+        EXPECT_EQ(child.flags_now(), child.flags_before()) << row.what;
+        if (!row.after.empty()) {
+            EXPECT_TRUE(shows(child.terminal(), row.after)) << row.what;
+        }
+        EXPECT_TRUE(child.terminal().cursor_visible()) << row.what;
+        EXPECT_FALSE(child.terminal().alternate_screen_used()) << row.what;
+    }
+}
+
+} // namespace
