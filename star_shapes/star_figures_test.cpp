@@ -1,6 +1,6 @@
 // The nine figures drawn straight onto a scripted console at chosen sizes:
 // the worked figures, the smallest sizes, rows that fill or pass column 80,
-// figures taller than the screen, the stairs that run out of columns, and
+// figures taller than the screen, the stairs that run out of columns,
 // the typed rectangle width, and the largest size run to its end.
 #include <gtest/gtest.h>
 

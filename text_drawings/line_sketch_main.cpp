@@ -1,3 +1,4 @@
+// line_sketch: the arrow keys draw box lines on a black screen until Esc.
 #include "screen/entry.h"
 #include "text_drawings/line_sketch.h"
 

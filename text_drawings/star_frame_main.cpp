@@ -1,3 +1,4 @@
+// star_frame: random stars of every colour but green inside a yellow frame.
 #include "screen/entry.h"
 #include "text_drawings/star_frame.h"
 

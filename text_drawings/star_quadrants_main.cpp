@@ -1,3 +1,4 @@
+// star_quadrants: random stars coloured by the quadrant of a yellow cross they land in.
 #include "screen/entry.h"
 #include "text_drawings/star_quadrants.h"
 

@@ -1,3 +1,4 @@
+// star_wave: a sine wave of stars running up the screen until a key is pressed.
 #include "screen/entry.h"
 #include "text_drawings/star_wave.h"
 
