@@ -1,0 +1,36 @@
+// Forced into every file of the fuzzing build (clang 14 with the system's
+// C++ library), whose <source_location> is empty because that compiler lacks
+// the builtin the library's version is made of. This one is made of the
+// older builtins, which give the caller's file and line in the same way.
+#pragma once
+
+#include <source_location>
+
+#if !__has_builtin(__builtin_source_location)
+namespace std {
+struct source_location {
+    static constexpr source_location current(const char* file = __builtin_FILE(),
+                                             const char* function = __builtin_FUNCTION(),
+                                             unsigned line = __builtin_LINE(),
+                                             unsigned column = __builtin_COLUMN()) noexcept {
+        source_location where;
+        where.file_ = file;
+        where.function_ = function;
+        where.line_ = line;
+        where.column_ = column;
+        return where;
+    }
+    constexpr source_location() noexcept = default;
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr const char* function_name() const noexcept { return function_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    constexpr unsigned column() const noexcept { return column_; }
+
+private:
+    const char* file_ = "";
+    const char* function_ = "";
+    unsigned line_ = 0;
+    unsigned column_ = 0;
+};
+} // namespace std
+#endif
