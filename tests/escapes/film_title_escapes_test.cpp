@@ -1,0 +1,217 @@
+// Film titles holding terminal controls reach the terminal only as glyphs.
+// "filmy.txt" here holds titles with escape sequences (cursor moves, colour
+// changes, the heads of title and clipboard commands, a window rename),
+// C1 bytes (0x9b is a CSI on many terminals, 0x9d an OSC), a bell, a
+// backspace, and a carriage return and line feed. The built film_fees runs
+// on a real pseudo-terminal and in tmux; the terminal must show exactly the
+// picture of the text-screen model (13 and 10 move the cursor, other codes
+// are CP437 glyphs), and keep its title, window name and clipboard.
+//
+// A title ends at its first ";", so no complete title or clipboard command
+// (both need a ";") can come from a title; what a raw ESC would do is eat or
+// move the text after it, and that the picture comparison sees.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "film_fees/film_fees.h"
+#include "screen/entry.h"
+#include "screen/vterm_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using screen::harness::ChildEnd;
+using screen::harness::PtyChild;
+using screen::harness::VirtualTerminal;
+
+// Every title is Edo Vlkolinsky's, so each shows in the table (its first 40
+// characters) and again in full under the heading.
+const std::string films =
+    "\x1b]2\x07Okno\x1bkZLE\x1b\\;Edo Vlkolinsky;10 0 1\r\n"
+    "\x1b[10H\x1b[31m\x1b[42mFarba\x1b[0m\x1b[2J;Edo Vlkolinsky;20 0 2\r\n"
+    "\x9b" "2J\x9d" "0\x9c\x85\x8d\x9b" "5A C1;Edo Vlkolinsky;30 0 3\r\n"
+    "\x1b]52\x07Schranka\x1b]0\x1b]1337\x1bP\x1b_\x1b^;Edo Vlkolinsky;40 0 4\r\n"
+    "Zvonec\x07 spat\x08\x08X;Edo Vlkolinsky;50 0 5\r\n"
+    "Prvy riadok\r\nDruhy riadok;Edo Vlkolinsky;60 0 6\r\n"s;
+const std::string key = "1 1\r\n9 2\r\n";
+
+class Folder {
+public:
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "dvanast-escapes-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch folder";
+        path_ = pattern;
+        put("filmy.txt", films);
+        put("kodovanie.txt", key);
+    }
+    ~Folder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+    void put(const std::string& name, const std::string& bytes) const {
+        std::ofstream out(path_ / name, std::ios::binary);
+        out << bytes;
+    }
+    std::string get(const std::string& name) const {
+        std::ifstream in(path_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    fs::path path_;
+};
+
+// The picture the text-screen model makes of these films: film_fees run
+// through the scripted backend in the same folder, one key at its wait.
+screen::TextScreen model_picture(const Folder& folder) {
+    auto previous = fs::current_path();
+    fs::current_path(folder.path());
+    screen::ScriptedRun run = screen::run_scripted(film_fees::film_fees, "x");
+    fs::current_path(previous);
+    EXPECT_EQ(run.status, 0);
+    return run.text;
+}
+
+bool shows(const VirtualTerminal& t, const std::string& text) {
+    for (int y = 1; y <= t.rows(); ++y)
+        if (t.row_text(y).find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST(FilmTitleEscapes, APseudoTerminalShowsTheModelsPicture) {
+    Folder folder;
+    screen::TextScreen model = model_picture(folder);
+    ASSERT_NE(model.row_codes(1).find("Okno"), std::string_view::npos) << "the model shows the first title";
+
+    std::string path = std::string(DVANAST_BIN_DIR) + "/film_fees";
+    std::string dir = folder.path().string();
+    PtyChild child(
+        [&] {
+            if (chdir(dir.c_str()) != 0) return 120;
+            execl(path.c_str(), "film_fees", static_cast<char*>(nullptr));
+            return 127;
+        },
+        30, 80, {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
+    // The total (10 + 20 + ... + 60) is the last thing written before the key wait.
+    ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) { return shows(t, "210.0"); }));
+    EXPECT_EQ(child.terminal().differences(model), "") << "at the key wait";
+    child.type("x");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+    EXPECT_EQ(child.terminal().differences(model), "") << "after the end";
+    EXPECT_FALSE(child.terminal().alternate_screen_used());
+    EXPECT_TRUE(child.terminal().cursor_visible());
+    EXPECT_EQ(child.terminal().take_replies(), "") << "no query came from a title";
+}
+
+// tmux, a terminal that keeps a title per pane, a name per window and a
+// clipboard of buffers, driven on a socket of this test's own.
+class Tmux {
+public:
+    Tmux() : socket_("dvanast-escapes-" + std::to_string(::getpid())) {}
+    ~Tmux() { run("kill-server"); }
+
+    // The tmux command's output; `ok` false when it failed.
+    std::string run(const std::string& args, bool* ok = nullptr) const {
+        std::string command = "tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null";
+        std::FILE* p = ::popen(command.c_str(), "r");
+        std::string out;
+        char buf[4096];
+        for (std::size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        int status = p ? ::pclose(p) : -1;
+        if (ok) *ok = status == 0;
+        return out;
+    }
+    std::string format(const std::string& f) const {
+        std::string out = run("display-message -p -t dvanast '" + f + "'");
+        if (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+    bool wait_for(const std::function<bool()>& seen, int timeout_ms = 20000) const {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (std::chrono::steady_clock::now() < until) {
+            if (seen()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return seen();
+    }
+
+private:
+    std::string socket_;
+};
+
+std::string shell_quoted(const std::string& s) { return "'" + s + "'"; }
+
+TEST(FilmTitleEscapes, TmuxKeepsItsTitleNameAndClipboard) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    Folder folder;
+    Tmux tmux;
+    std::string raw = (folder.path() / "raw").string();
+    std::string go = (folder.path() / "go").string();
+    // The program starts once the pane's output is piped to a file, so none of it is missed.
+    folder.put("start.sh", "while [ ! -e go ]; do sleep 0.02; done; exec " + std::string(DVANAST_BIN_DIR) +
+                               "/film_fees\n");
+    bool ok = false;
+    tmux.run("new-session -d -s dvanast -n okno -x 80 -y 30 -c " + shell_quoted(folder.path().string()) + " sh start.sh",
+             &ok);
+    ASSERT_TRUE(ok) << "tmux did not start";
+    tmux.run("set-option -g remain-on-exit on");
+    tmux.run("set-option -g set-clipboard on");
+    tmux.run("set-option -g allow-rename on");
+    tmux.run("set-option -g automatic-rename off");
+    tmux.run("select-pane -t dvanast -T nas-titul");
+    tmux.run("pipe-pane -t dvanast -o " + shell_quoted("cat > " + raw));
+    ASSERT_EQ(tmux.format("#{pane_title}"), "nas-titul");
+    std::ofstream(go).put('\n');
+
+    auto pane_shows = [&](const std::string& text) {
+        return tmux.run("capture-pane -p -t dvanast").find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(tmux.wait_for([&] { return pane_shows("210.0"); })) << tmux.run("capture-pane -p -t dvanast");
+    EXPECT_EQ(tmux.format("#{pane_title}"), "nas-titul");
+    EXPECT_EQ(tmux.format("#{window_name}"), "okno");
+    tmux.run("send-keys -t dvanast x");
+    ASSERT_TRUE(tmux.wait_for([&] { return tmux.format("#{pane_dead}") == "1"; }));
+    EXPECT_EQ(tmux.format("#{pane_dead_status}"), "0");
+    EXPECT_EQ(tmux.format("#{pane_title}"), "nas-titul");
+    EXPECT_EQ(tmux.format("#{window_name}"), "okno");
+    EXPECT_EQ(tmux.run("list-buffers"), "") << "nothing reached the clipboard";
+    EXPECT_EQ(folder.get("filmy1.txt"), films.substr(0, films.find('\r')) + "\r\n") << "the run went to its end";
+
+    // What went to the terminal: escape sequences only of the screen's own
+    // kinds (CSI, and ESC 7 / ESC 8 around a present), no string commands,
+    // and no C1 code point among the UTF-8 characters.
+    std::string bytes = folder.get("raw");
+    ASSERT_FALSE(bytes.empty());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0x1b) {
+            ASSERT_LT(i + 1, bytes.size());
+            char next = bytes[i + 1];
+            EXPECT_TRUE(next == '[' || next == '7' || next == '8' || next == '(' || next == '=' || next == '>')
+                << "ESC " << next << " at byte " << i;
+        }
+        if (c == 0xc2 && i + 1 < bytes.size()) {
+            auto second = static_cast<unsigned char>(bytes[i + 1]);
+            EXPECT_FALSE(second >= 0x80 && second <= 0x9f) << "a C1 character at byte " << i;
+        }
+        EXPECT_FALSE(c >= 0x80 && c <= 0x9f && (i == 0 || static_cast<unsigned char>(bytes[i - 1]) < 0x80))
+            << "a raw C1 byte at byte " << i;
+    }
+}
+
+} // namespace
