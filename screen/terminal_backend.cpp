@@ -16,6 +16,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -86,6 +87,7 @@ private:
     void show_graphics(Framebuffer& graphics);
     bool break_arrived();
     void read_keys(Keyboard& keys);
+    void wait_for_input(Keyboard& keys, Millis wait);
     void write_out(std::string_view bytes);
 
     int in_fd_, out_fd_;
@@ -97,6 +99,10 @@ private:
     bool break_ = false;
     bool finished_ = false;
     timespec origin_;
+    // For a busy loop's polls: whether anything was shown since the last
+    // poll, and when that poll returned.
+    bool shown_since_poll_ = true;
+    std::optional<timespec> last_poll_end_;
     TextScreen* shown_text_ = nullptr; // what the last present showed, for redraws while waiting
     std::unique_ptr<PixelView> view_;
 };
@@ -169,7 +175,9 @@ void TerminalBackend::draw(TextScreen& text) {
         text.mark_presented(); // drawn whole once the terminal is large enough
         return;
     }
-    write_out(renderer_.present(text));
+    const std::string bytes = renderer_.present(text);
+    if (!bytes.empty()) shown_since_poll_ = true;
+    write_out(bytes);
     text.mark_presented();
 }
 
@@ -178,6 +186,7 @@ void TerminalBackend::show_graphics(Framebuffer& graphics) {
     // Pixels in the terminal need the terminal; a window does not.
     if (too_small_ && !view_->has_own_keys()) return;
     view_->show(graphics);
+    shown_since_poll_ = true;
     graphics.mark_presented();
     if (!view_->has_own_keys()) renderer_.forget_pen();
 }
@@ -213,7 +222,21 @@ void TerminalBackend::read_keys(Keyboard& keys) {
     throw InputExhausted{"the terminal closed"};
 }
 
+// A short wait asked while nothing was shown since the last poll is a busy
+// loop's idle: stretched by the cost of what the loop did in between.
 void TerminalBackend::poll_input(Keyboard& keys, Millis wait) {
+    if (wait > 0 && wait != wait_forever && !shown_since_poll_ && last_poll_end_) {
+        const timespec t = monotonic_now();
+        const std::int64_t work_us = (t.tv_sec - last_poll_end_->tv_sec) * 1'000'000 +
+                                     (t.tv_nsec - last_poll_end_->tv_nsec) / 1000;
+        wait = busy_poll_wait_ms(static_cast<int>(std::min<Millis>(wait, busy_idle_limit_ms)), work_us);
+    }
+    wait_for_input(keys, wait);
+    shown_since_poll_ = false;
+    last_poll_end_ = monotonic_now();
+}
+
+void TerminalBackend::wait_for_input(Keyboard& keys, Millis wait) {
     const std::size_t before = keys.size();
     const Millis deadline = wait == wait_forever ? wait_forever : now() + std::max<Millis>(wait, 0);
     const bool pump_view = view_ && view_->has_own_keys();

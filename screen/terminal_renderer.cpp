@@ -5,6 +5,7 @@
 // when the next changed cell is not where the last write left it.
 #include "screen/terminal_renderer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "screen/cp437.h"
@@ -205,6 +206,12 @@ std::string TerminalRenderer::present(const TextScreen& text) {
     }
     if (drew) out_ = "\x1b[?2026h" + out_ + "\x1b[?2026l";
     return std::move(out_);
+}
+
+int busy_poll_wait_ms(int asked_ms, std::int64_t work_us) {
+    if (asked_ms <= 0 || asked_ms >= busy_idle_limit_ms) return asked_ms;
+    const std::int64_t wanted_ms = (std::max<std::int64_t>(work_us, 0) * 99 + 999) / 1000;
+    return static_cast<int>(std::clamp<std::int64_t>(wanted_ms, asked_ms, busy_idle_limit_ms));
 }
 
 std::string plain_rows(const TextScreen& text, TerminalFeatures features) {

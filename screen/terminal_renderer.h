@@ -51,6 +51,16 @@ private:
     std::string out_;
 };
 
+// A program's busy loop (a poll for a key right after another, nothing
+// shown in between) idles `asked_ms` at each poll. When what the loop does
+// between two polls is costly (it draws the same picture again and again,
+// `work_us` of it), the poll waits long enough that the loop takes about a
+// hundredth of the core, up to busy_idle_limit_ms. A key or a signal ends
+// the wait at once, so no key is seen later for it; what the loop redraws
+// shows nothing new.
+inline constexpr int busy_idle_limit_ms = 16;
+int busy_poll_wait_ms(int asked_ms, std::int64_t work_us);
+
 // The whole screen as 25 lines, each ended by CR LF, in its colours: the
 // last picture on a terminal too small to place it, wrapped as that terminal wraps.
 std::string plain_rows(const TextScreen& text, TerminalFeatures features);

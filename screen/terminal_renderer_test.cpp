@@ -287,5 +287,23 @@ TEST(TerminalRenderer, PlainRowsShowThePictureLineByLine) {
     EXPECT_EQ(vt.cell(1, 26).bg, -1); // the colours are reset at each line's end
 }
 
+TEST(BusyPollWait, ACostlyLoopIdlesLongerACheapOneAsAsked) {
+    struct Case {
+        const char* what;
+        int asked_ms;
+        std::int64_t work_us;
+        int wait_ms;
+    };
+    const Case cases[] = {
+        {"a look only never waits", 0, 500, 0},
+        {"a loop that only polls keeps the millisecond", 1, 5, 1},
+        {"50 us of work between polls: 5 ms, a hundredth of the core", 1, 50, 5},
+        {"the same picture drawn again for 400 us: the limit", 1, 400, busy_idle_limit_ms},
+        {"the clock stepped back: as asked", 1, -20, 1},
+        {"a longer wait asked is kept", 40, 5000, 40},
+    };
+    for (const Case& c : cases) EXPECT_EQ(busy_poll_wait_ms(c.asked_ms, c.work_us), c.wait_ms) << c.what;
+}
+
 } // namespace
 } // namespace screen
