@@ -126,6 +126,22 @@ TEST(LakeChart, LakesOver360CellsGetSlicesOfNoAngleAndTheirLegend) {
     for (int k = 1; k <= 5; ++k) EXPECT_EQ(run.graphics.at(25, k * 20), k) << "legend box " << k;
 }
 
+// Seventeen lakes of one cell under a sea of 40: unit 21. The legend runs
+// on down the left edge, and fill colours past 15 wrap round the sixteen,
+// so lake 16 is black on black and lake 17 blue again.
+TEST(LakeChart, LegendOfSeventeenLakesWrapsTheColoursPast15) {
+    Plan plan = Plan::framed('1');
+    plan.run(19, 40, '.').apart(17, '.');
+    const auto run = chart_run(plan);
+    ASSERT_EQ(run.status, 0) << run.message;
+    for (int k = 1; k <= 17; ++k) {
+        const int colour = k % 16;
+        EXPECT_EQ(run.graphics.at(25, k * 20), colour) << "legend box " << k;
+        EXPECT_EQ(survey_test::colour_at_polar(run.graphics, 320, 240, 150, 21 * k - 10.5), colour) << "slice " << k;
+    }
+    EXPECT_EQ(survey_test::colour_at_polar(run.graphics, 320, 240, 150, 360 - 1.5), 0) << "the rest after 357";
+}
+
 TEST(LakeChart, NoLakeAreaIsDivisionByZero) {
     struct Case { const char* name; Plan plan; int status; };
     const Case cases[] = {
