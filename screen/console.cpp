@@ -110,9 +110,11 @@ std::string Console::read_typed_line() {
             for (; !line.empty(); line.pop_back()) erase_last_echo();
             break;
         default:
+            // A 7 or 10 typed into the line shows as its glyph, so that the
+            // screen keeps one cell for each character of the line.
             if (line.size() < typed_line_max) {
                 line.push_back(static_cast<char>(c));
-                text_.put(c);
+                text_.put_glyph(c);
             }
             break;
         }

@@ -37,6 +37,9 @@ TEST(TypedLine, EditingAsTheLineAndTheScreenShowIt) {
         {"Tab is ignored", "\"a\" Tab \"b\" Enter", "ab", "ab"},
         {"keys without a character are ignored", "\"a\" Up F7 Ctrl+F4 scan:99 \"b\" Enter", "ab", "ab"},
         {"Ctrl+C is an ordinary character", "\"a\" code:3 Enter", "a\x03", "a\x03"},
+        {"a typed 7 or 10 shows as its glyph", "\"a\" code:7 code:10 \"b\" Enter", "a\x07\nb", "a\x07\nb"},
+        {"Backspace erases a typed 7 or 10 like any character",
+         "\"a\" code:10 code:7 \"b\" Backspace Backspace Backspace \"c\" Enter", "ac", "ac"},
         {"an empty line", "Enter", "", ""},
     };
     for (const auto& c : cases) {
@@ -127,6 +130,33 @@ TEST(WholeNumber, FromTypedLines) {
         if (c.status == 0) {
             EXPECT_EQ(got, c.value) << c.script;
         }
+    }
+}
+
+// A typed number is read as a signed 32-bit number first (106 when it is
+// none), and only then checked against the variable that receives it (201).
+TEST(WholeNumber, IntoVariablesOfSmallerRange) {
+    struct Case {
+        const char* typed;
+        int into_byte, into_16_bits; // the status of each run
+    };
+    const std::vector<Case> cases = {
+        {"255", 0, 0},
+        {"256", 201, 0},
+        {"-1", 201, 0},
+        {"32767", 201, 0},
+        {"32768", 201, 201},
+        {"-32769", 201, 201},
+        {"$FFFF", 201, 201},
+        {"2147483648", 106, 106},
+        {"300x", 106, 106},
+    };
+    for (const auto& c : cases) {
+        std::string script = std::string("\"") + c.typed + "\" Enter";
+        auto byte = run_scripted([](Console& con) { common::in_range<std::uint8_t>(con.read_whole_number()); }, script);
+        auto word = run_scripted([](Console& con) { common::in_range<std::int16_t>(con.read_whole_number()); }, script);
+        EXPECT_EQ(byte.status, c.into_byte) << c.typed << " into a byte";
+        EXPECT_EQ(word.status, c.into_16_bits) << c.typed << " into 16 bits";
     }
 }
 

@@ -103,6 +103,8 @@ TEST(KeyScript, FaultsNameTheirLine) {
         {"wait x", "'x' is not a number of milliseconds"},
         {"wait -5", "'-5' is not a number"},
         {"wait 1.5", "'1.5' is not a number"},
+        {"wait 1000000000001", "'1000000000001' is not a number of milliseconds"},
+        {"wait 600000000000 a\nwait 400000000000 b wait 1", "line 2: the waits add up to more than 1000000000000 ms"},
         {"code:256", "'code:256': the number must be 0-255"},
         {"code:", "'code:'"},
         {"scan:x", "'scan:x'"},

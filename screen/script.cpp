@@ -129,6 +129,8 @@ bool good_snapshot_name(std::string_view n) {
     return true;
 }
 
+constexpr Millis longest_timeline = 1'000'000'000'000LL; // about 31 years
+
 class Reader {
 public:
     explicit Reader(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
@@ -193,7 +195,11 @@ private:
     void word(const Token& t) {
         const std::string& w = t.text;
         if (w == "wait") {
-            time_ += number(t, "a number of milliseconds", 0, 1'000'000'000'000LL);
+            // The whole timeline stays within the same bound as one wait, so
+            // that no sum of waits runs past what the clock can count.
+            time_ += number(t, "a number of milliseconds", 0, longest_timeline);
+            if (time_ > longest_timeline)
+                fault(t.line, "the waits add up to more than " + std::to_string(longest_timeline) + " ms");
         } else if (w == "snap") {
             const Token& a = argument(t, "a name");
             if (!good_snapshot_name(a.text))

@@ -1,7 +1,7 @@
 // Key scripts: the language of DVANAST_KEYS, read into a timeline of keys,
 // breaks and snapshots, with the screen and clock found at the start.
 //
-//   wait N          later events N ms further on the virtual clock
+//   wait N          later events N ms further on (all waits together at most 10^12 ms)
 //   a  5  *         one character: its code (a glyph such as é: its code page 437 code)
 //   "text"          each character one key (no line end inside; code:34 for a quote)
 //   Enter Esc Tab Backspace Space          13 27 9 8 32

@@ -46,8 +46,11 @@ void TextScreen::put(std::uint8_t code) {
     case 10: down_one_row(); return;
     case 8: if (cursor_x_ > 1) --cursor_x_; return;
     case 7: ++bells_; return;
-    default: break;
+    default: put_glyph(code); return;
     }
+}
+
+void TextScreen::put_glyph(std::uint8_t code) {
     store(cursor_x_, cursor_y_, Cell{code, fg_, bg_});
     // From column 80 the cursor goes on at once, so the bottom-right cell scrolls.
     if (++cursor_x_ > columns) {

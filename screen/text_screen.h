@@ -37,6 +37,10 @@ public:
     // left, not past column 1, erasing nothing; 7 the bell (counted, not shown).
     void put(std::uint8_t code);
     void write(std::string_view text); // put() for each byte
+    // Any code as its glyph, control codes included, then the cursor moves
+    // on as after a character: the echo of a typed line, where every
+    // character the line holds takes one cell that Backspace can erase.
+    void put_glyph(std::uint8_t code);
 
     // The cell at column x, row y (both 1-based, in range).
     const Cell& at(int x, int y) const;
