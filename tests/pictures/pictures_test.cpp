@@ -29,7 +29,8 @@ const fs::path pictures_dir = source_dir / "docs" / "pictures";
 std::set<std::string> png_names(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file() && entry.path().extension() == ".png") names.insert(entry.path().filename());
+        if (entry.is_regular_file() && entry.path().extension() == ".png")
+            names.insert(entry.path().filename());
     return names;
 }
 
@@ -43,29 +44,34 @@ std::string hex_colour(const screen::Image& image, std::size_t pixel) {
 // "" when the two pictures are the same, else what differs.
 std::string difference(const screen::Image& committed, const screen::Image& fresh) {
     if (committed.width != fresh.width || committed.height != fresh.height)
-        return "committed " + std::to_string(committed.width) + "x" + std::to_string(committed.height) +
-               ", made now " + std::to_string(fresh.width) + "x" + std::to_string(fresh.height);
-    std::size_t pixels = static_cast<std::size_t>(committed.width) * static_cast<std::size_t>(committed.height);
+        return "committed " + std::to_string(committed.width) + "x" +
+               std::to_string(committed.height) + ", made now " + std::to_string(fresh.width) +
+               "x" + std::to_string(fresh.height);
+    std::size_t pixels =
+        static_cast<std::size_t>(committed.width) * static_cast<std::size_t>(committed.height);
     std::size_t differing = 0, first = 0;
     for (std::size_t p = 0; p < pixels; ++p) {
-        bool same = committed.rgb[p * 3] == fresh.rgb[p * 3] && committed.rgb[p * 3 + 1] == fresh.rgb[p * 3 + 1] &&
+        bool same = committed.rgb[p * 3] == fresh.rgb[p * 3] &&
+                    committed.rgb[p * 3 + 1] == fresh.rgb[p * 3 + 1] &&
                     committed.rgb[p * 3 + 2] == fresh.rgb[p * 3 + 2];
         if (!same && differing++ == 0) first = p;
     }
     if (differing == 0) return {};
     auto w = static_cast<std::size_t>(committed.width);
-    return std::to_string(differing) + " pixels differ, the first at (" + std::to_string(first % w) + ", " +
-           std::to_string(first / w) + "): committed " + hex_colour(committed, first) + ", made now " +
-           hex_colour(fresh, first);
+    return std::to_string(differing) + " pixels differ, the first at (" +
+           std::to_string(first % w) + ", " + std::to_string(first / w) + "): committed " +
+           hex_colour(committed, first) + ", made now " + hex_colour(fresh, first);
 }
 
 std::string names_in(const std::set<std::string>& names) {
     std::string out;
-    for (const auto& n : names) out += " " + n;
+    for (const auto& n : names)
+        out += " " + n;
     return out;
 }
 
-std::set<std::string> missing_from(const std::set<std::string>& wanted, const std::set<std::string>& have) {
+std::set<std::string> missing_from(const std::set<std::string>& wanted,
+                                   const std::set<std::string>& have) {
     std::set<std::string> out;
     for (const auto& n : wanted)
         if (!have.contains(n)) out.insert(n);
@@ -81,18 +87,19 @@ TEST(Pictures, MadeAfreshTheyEqualTheCommittedOnesPixelForPixel) {
     ScratchFolder scratch;
     const std::string out = scratch.file("pictures");
     const std::string errors = scratch.file("errors");
-    const std::string command = "'" + (source_dir / "scripts" / "screenshots").string() + "' '" + out + "' '" +
-                                DVANAST_BIN_DIR + "' >/dev/null 2>'" + errors + "'";
+    const std::string command = "'" + (source_dir / "scripts" / "screenshots").string() + "' '" +
+                                out + "' '" + DVANAST_BIN_DIR + "' >/dev/null 2>'" + errors + "'";
     int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
-        << "scripts/screenshots failed:\n" << read_text(errors);
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "scripts/screenshots failed:\n"
+                                                         << read_text(errors);
 
     const auto committed = png_names(pictures_dir);
     const auto fresh = png_names(out);
     ASSERT_FALSE(committed.empty()) << "no picture in " << pictures_dir;
-    EXPECT_TRUE(committed == fresh) << "made now but not committed:" << names_in(missing_from(fresh, committed))
-                                << "\ncommitted but no longer made:" << names_in(missing_from(committed, fresh))
-                                << "\n(run scripts/screenshots and commit docs/pictures/)";
+    EXPECT_TRUE(committed == fresh)
+        << "made now but not committed:" << names_in(missing_from(fresh, committed))
+        << "\ncommitted but no longer made:" << names_in(missing_from(committed, fresh))
+        << "\n(run scripts/screenshots and commit docs/pictures/)";
 
     for (const auto& name : committed) {
         if (!fresh.contains(name)) continue;
@@ -109,10 +116,13 @@ TEST(Pictures, TheReadmeShowsEveryPictureAndOnlyPicturesThatExist) {
     ASSERT_FALSE(readme.empty());
     std::set<std::string> shown;
     const std::regex picture{R"(docs/pictures/([A-Za-z0-9_.-]+\.png))"};
-    for (std::sregex_iterator m(readme.begin(), readme.end(), picture), end; m != end; ++m) shown.insert((*m)[1]);
+    for (std::sregex_iterator m(readme.begin(), readme.end(), picture), end; m != end; ++m)
+        shown.insert((*m)[1]);
     const auto committed = png_names(pictures_dir);
-    EXPECT_EQ(missing_from(committed, shown), std::set<std::string>{}) << "pictures the README does not show";
-    EXPECT_EQ(missing_from(shown, committed), std::set<std::string>{}) << "pictures the README names that do not exist";
+    EXPECT_EQ(missing_from(committed, shown), std::set<std::string>{})
+        << "pictures the README does not show";
+    EXPECT_EQ(missing_from(shown, committed), std::set<std::string>{})
+        << "pictures the README names that do not exist";
 }
 
 } // namespace
