@@ -135,7 +135,7 @@ void BM_IslandSpiral(benchmark::State& state) {
         all = run(island_areas::island_areas, "wait 31000 Enter wait 100 x wait 5000 x", features_of(state));
     }
     state.counters["spiral_redraws"] = static_cast<double>(all.polls - before.polls);
-    state.counters["spiral_graphics_presents"] =
+    state.counters["graphics_presents_after_first"] =
         static_cast<double>(all.graphics_presents - before.graphics_presents);
     set_label(state);
 }

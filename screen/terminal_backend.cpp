@@ -9,6 +9,7 @@
 // 80x25 shows a notice until it is made large enough. Graphics is shown in
 // a window or in the terminal's pixels (pixel_view.h).
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -58,6 +59,27 @@ bool erases_in_colour() {
         if (term.starts_with(k)) return true;
     return term == "st";
 }
+
+// The signals whose handlers only note a flag (a break, a resize, a
+// continue), held back while a wait looks at those flags and let in only
+// inside ppoll: one that came between the look and the wait would
+// otherwise wait with it until the next key.
+class FlagSignalsHeld {
+public:
+    FlagSignalsHeld() {
+        sigset_t flagged;
+        sigemptyset(&flagged);
+        for (int s : {SIGINT, SIGWINCH, SIGCONT}) sigaddset(&flagged, s);
+        sigprocmask(SIG_BLOCK, &flagged, &outside_);
+    }
+    ~FlagSignalsHeld() { sigprocmask(SIG_SETMASK, &outside_, nullptr); }
+    FlagSignalsHeld(const FlagSignalsHeld&) = delete;
+    FlagSignalsHeld& operator=(const FlagSignalsHeld&) = delete;
+    const sigset_t& outside() const { return outside_; }
+
+private:
+    sigset_t outside_;
+};
 
 timespec monotonic_now() {
     timespec t{};
@@ -240,6 +262,7 @@ void TerminalBackend::wait_for_input(Keyboard& keys, Millis wait) {
     const std::size_t before = keys.size();
     const Millis deadline = wait == wait_forever ? wait_forever : now() + std::max<Millis>(wait, 0);
     const bool pump_view = view_ && view_->has_own_keys();
+    const FlagSignalsHeld held;
     for (bool first = true;; first = false) {
         handle_events();
         if (break_arrived()) return;
@@ -259,7 +282,8 @@ void TerminalBackend::wait_for_input(Keyboard& keys, Millis wait) {
             timeout = timeout == wait_forever ? window_pump_ms : std::min<Millis>(timeout, window_pump_ms);
         }
         pollfd p{in_fd_, POLLIN, 0};
-        int r = poll(&p, 1, static_cast<int>(timeout));
+        const timespec span{static_cast<time_t>(timeout / 1000), static_cast<long>(timeout % 1000) * 1'000'000};
+        int r = ppoll(&p, 1, timeout == wait_forever ? nullptr : &span, &held.outside());
         if (r > 0) read_keys(keys);
     }
 }
