@@ -233,6 +233,8 @@ TEST(IslandGraphicsPhase, KeysAtTheTwoWaits) {
         {"a plain key at the chart and none after: the spiral runs on", "wait 31000 Enter wait 1000 x", 124, -1},
         {"keys typed during the reveal wait their turn: both waits take them at once",
          "wait 5000 Enter x wait 27000 y", 0, 32000},
+        {"Ctrl+Break while the spiral runs ends the program", "wait 31000 Enter wait 1000 x wait 1000 Break", 255,
+         33000},
     };
     for (const Case& k : cases) {
         const auto run = screen::run_scripted(island_areas::island_areas, k.script);

@@ -247,6 +247,8 @@ TEST(LakeGraphicsPhase, KeysAtTheTwoWaits) {
         {"no key after the chart's: the arches run on", "wait 31000 Enter wait 1000 x", 124, -1},
         {"keys typed during the reveal wait their turn: both waits take them at once",
          "wait 5000 Enter x wait 27000 y", 0, 32000},
+        {"Ctrl+Break while the arches run ends the program", "wait 31000 Enter wait 1000 x wait 1000 Break", 255,
+         33000},
     };
     for (const Case& k : cases) {
         const auto run = screen::run_scripted(lake_areas::lake_areas, k.script);
