@@ -28,8 +28,10 @@ int code_of(void (*action)()) {
     return 0;
 }
 
+// The lines written: each ends in 13 and 10, and no line holds a 13 (a
+// line feed alone may be inside one).
 long line_ends(const std::string& text) {
-    return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    return static_cast<long>(std::count(text.begin(), text.end(), '\r'));
 }
 
 } // namespace
