@@ -124,6 +124,11 @@ private:
     // For a busy loop's polls: whether anything was shown since the last
     // poll, and when that poll returned.
     bool shown_since_poll_ = true;
+    // For pauses one after another: the time the last now() read, the last
+    // pause's deadline and how late its wake-up was.
+    Millis last_now_ = 0;
+    std::optional<Millis> last_deadline_;
+    std::int64_t last_lateness_us_ = 0;
     std::optional<timespec> last_poll_end_;
     TextScreen* shown_text_ = nullptr; // what the last present showed, for redraws while waiting
     std::unique_ptr<PixelView> view_;
@@ -291,10 +296,14 @@ void TerminalBackend::wait_for_input(Keyboard& keys, Millis wait) {
 Millis TerminalBackend::now() {
     timespec t = monotonic_now();
     std::int64_t ns = static_cast<std::int64_t>(t.tv_sec - origin_.tv_sec) * 1'000'000'000 + (t.tv_nsec - origin_.tv_nsec);
-    return ns / 1'000'000;
+    last_now_ = ns / 1'000'000;
+    return last_now_;
 }
 
+// The deadline was taken as the time of the call (last_now_) plus the
+// pause; a pause right after the previous one counts from its deadline.
 void TerminalBackend::sleep_until(Millis deadline) {
+    deadline -= last_now_ - pause_start_ms(last_now_, last_deadline_, last_lateness_us_);
     timespec until = origin_;
     until.tv_sec += static_cast<time_t>(deadline / 1000);
     until.tv_nsec += static_cast<long>((deadline % 1000) * 1'000'000);
@@ -305,6 +314,9 @@ void TerminalBackend::sleep_until(Millis deadline) {
     // Toward the same deadline after every signal, so that a resize or a
     // Ctrl+Break during a pause neither shortens nor lengthens it.
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) handle_events();
+    const timespec woke = monotonic_now();
+    last_deadline_ = deadline;
+    last_lateness_us_ = (woke.tv_sec - until.tv_sec) * 1'000'000 + (woke.tv_nsec - until.tv_nsec) / 1000;
 }
 
 common::TimeOfDay TerminalBackend::time_of_day() {

@@ -208,6 +208,14 @@ std::string TerminalRenderer::present(const TextScreen& text) {
     return std::move(out_);
 }
 
+std::int64_t pause_start_ms(std::int64_t start_ms, std::optional<std::int64_t> previous_deadline_ms,
+                            std::int64_t lateness_us) {
+    if (!previous_deadline_ms || lateness_us < 0 || lateness_us > pause_chain_limit_ms * 1000) return start_ms;
+    const std::int64_t late_ms = (lateness_us + 999) / 1000;
+    const std::int64_t since = start_ms - *previous_deadline_ms;
+    return since >= 0 && since <= late_ms ? *previous_deadline_ms : start_ms;
+}
+
 int busy_poll_wait_ms(int asked_ms, std::int64_t work_us) {
     if (asked_ms <= 0 || asked_ms >= busy_idle_limit_ms) return asked_ms;
     const std::int64_t wanted_ms = (std::max<std::int64_t>(work_us, 0) * 99 + 999) / 1000;

@@ -51,6 +51,19 @@ private:
     std::string out_;
 };
 
+// The terminal backend's pacing rules, kept here without any clock so that
+// they can be tested.
+
+// A pause that begins right after the previous one ended (`start_ms`, the
+// time read at its call, is still within the previous pause's late
+// wake-up, `lateness_us` past its deadline) counts from that deadline
+// instead, so that the system's lateness in waking does not add up over a
+// run of pauses. A wake-up later than pause_chain_limit_ms (a stop, a
+// suspended machine) is not made up for. Returns when the pause starts.
+inline constexpr int pause_chain_limit_ms = 20;
+std::int64_t pause_start_ms(std::int64_t start_ms, std::optional<std::int64_t> previous_deadline_ms,
+                            std::int64_t lateness_us);
+
 // A program's busy loop (a poll for a key right after another, nothing
 // shown in between) idles `asked_ms` at each poll. When what the loop does
 // between two polls is costly (it draws the same picture again and again,

@@ -287,6 +287,27 @@ TEST(TerminalRenderer, PlainRowsShowThePictureLineByLine) {
     EXPECT_EQ(vt.cell(1, 26).bg, -1); // the colours are reset at each line's end
 }
 
+TEST(PauseStart, APauseRightAfterAnotherCountsFromItsDeadline) {
+    struct Case {
+        const char* what;
+        std::int64_t start_ms;
+        std::optional<std::int64_t> previous_deadline_ms;
+        std::int64_t lateness_us;
+        std::int64_t starts_ms;
+    };
+    const Case cases[] = {
+        {"the first pause starts at its call", 1000, std::nullopt, 0, 1000},
+        {"woken 0.3 ms late, called in the same millisecond", 1200, 1200, 300, 1200},
+        {"woken 1.4 ms late: the 2 ms it took are made up", 1202, 1200, 1400, 1200},
+        {"work of its own after the wake-up still counts", 1205, 1200, 1400, 1205},
+        {"a key read in between: from its call", 9000, 1200, 300, 9000},
+        {"woken half a minute late (a stop): not made up", 31200, 1200, 30'000'000, 31200},
+        {"a time read before the last pause ended: from its call", 1100, 1200, 300, 1100},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pause_start_ms(c.start_ms, c.previous_deadline_ms, c.lateness_us), c.starts_ms) << c.what;
+}
+
 TEST(BusyPollWait, ACostlyLoopIdlesLongerACheapOneAsAsked) {
     struct Case {
         const char* what;
