@@ -1,7 +1,9 @@
 // The end-word copier on any "pr6.txt", then copy_reader on its copy. The
 // copy is always made, holds no "end" (every one is masked, and no new one
 // is made of the letters around a mask), and copy_reader only puts "oci"
-// after what the copy held.
+// after what the copy held. A source without 13 and 26 (lines ended by line
+// feeds alone, or one line) is copied byte for byte but for its "end"s, each
+// found from the left, since "end" cannot overlap itself.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +15,15 @@
 
 using fuzz::check;
 
+namespace {
+
+std::string masked(std::string text) {
+    for (auto at = text.find("end"); at != std::string::npos; at = text.find("end", at + 3)) text.replace(at, 3, "***");
+    return text;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Folder& folder = fuzz::Folder::fresh();
     folder.put("pr6.txt", std::string_view(reinterpret_cast<const char*>(data), size));
@@ -23,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string copy = folder.get("kopia.txt");
     check(copy.find("end") == std::string::npos, "the copy holds an \"end\"");
+    std::string source(reinterpret_cast<const char*>(data), size);
+    if (source.find_first_of("\r\x1a") == std::string::npos)
+        check(copy == masked(source), "a source without 13 and 26 was not copied as it is but for its \"end\"s");
     try {
         text_tools::copy_reader();
     } catch (const common::RunError&) {
