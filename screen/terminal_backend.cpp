@@ -283,7 +283,8 @@ void TerminalBackend::wait_for_input(Keyboard& keys, Millis wait) {
         }
         if (pump_view) {
             view_->pump(keys, 0);
-            if (break_arrived() || keys.size() > before) return;
+            // Ctrl+Pause/Break in the window, or the window closed, is a break noted on the keys.
+            if (break_arrived() || keys.break_noted() || keys.size() > before) return;
             timeout = timeout == wait_forever ? window_pump_ms : std::min<Millis>(timeout, window_pump_ms);
         }
         pollfd p{in_fd_, POLLIN, 0};

@@ -386,11 +386,9 @@ TEST(IslandWindow, ArrowAtTheChartEndsAfterOneSpiral) {
 }
 
 // Ctrl+Break typed into the window ends the program at the chart's wait, as
-// it does from the terminal. Disabled for now: the terminal backend's wait
-// for input returns on a key or on a break from the terminal, but not on the
-// break the window notes in the keyboard, so the program goes on waiting and
-// acts on the break only at the next key.
-TEST(IslandWindow, DISABLED_CtrlBreakIntoTheWindow) {
+// it does from the terminal: the wait for input returns on the break the
+// window notes, not only at the next key.
+TEST(IslandWindow, CtrlBreakIntoTheWindow) {
     survey_in_window({"1280x1024x24", 2, {true, "ctrl+Pause"}, std::nullopt, {true, 255}, "^C"});
 }
 
