@@ -1,0 +1,176 @@
+// The tmux side of a terminal run: the server is started from a clean
+// environment (so nothing of the test's own session, DISPLAY included,
+// reaches the pane), and every tmux command goes to the run's own socket.
+#include "tests/terminal/tmux_run.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace terminal_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The pane's shell: job control on, so the program is the terminal's
+// foreground job as it is under an interactive shell; the bookkeeping files
+// stay outside the program's working folder.
+constexpr std::string_view runner = R"(set -m
+cd work || exit 1
+stty -a > ../stty-before
+"$1"
+status=$?
+stty -a > ../stty-after
+echo "$status" > ../status.new && mv ../status.new ../status
+exec sleep 1000000
+)";
+
+constexpr int columns = 80;
+constexpr auto poll_interval = std::chrono::milliseconds(50);
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs argv with envp and gives its standard output.
+std::string run_process(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    int out[2];
+    // Close-on-exec, so that no child keeps the pipe open: the tmux server
+    // that new-session leaves running would hold back its end for ever.
+    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    int r = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (r != 0) {
+        close(out[0]);
+        throw std::runtime_error("cannot start " + args[0]);
+    }
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return text;
+}
+
+} // namespace
+
+fs::path sample(std::string_view name) { return fs::path(DVANAST_SOURCE_DIR) / "sample" / name; }
+
+TmuxRun::TmuxRun(const Start& start) : rows_(start.rows), last_(columns, start.rows) {
+    std::string templ = (fs::temp_directory_path() / "dvanast-tmux-XXXXXX").string();
+    if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a scratch folder");
+    scratch_ = templ;
+    work_ = scratch_ / "work";
+    fs::create_directory(work_);
+    for (const fs::path& f : start.files) fs::copy_file(f, work_ / f.filename());
+    {
+        std::ofstream script(scratch_ / "run.sh", std::ios::binary);
+        script << runner;
+    }
+    socket_ = scratch_.filename().string();
+    environment_ = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + scratch_.string(), "LANG=C.UTF-8"};
+    for (const std::string& e : start.environment) environment_.push_back(e);
+
+    const std::string program = (fs::path(DVANAST_BIN_DIR) / start.program).string();
+    tmux({"new-session", "-d", "-s", "run", "-x", std::to_string(columns), "-y", std::to_string(rows_), "-c",
+          scratch_.string(), "bash", "--norc", "--noprofile", (scratch_ / "run.sh").string(), program, ";",
+          "set-option", "-g", "remain-on-exit", "on"});
+}
+
+TmuxRun::~TmuxRun() {
+    tmux({"kill-server"});
+    std::error_code ignored;
+    fs::remove_all(scratch_, ignored);
+}
+
+std::string TmuxRun::tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
+    return run_process(args, environment_);
+}
+
+void TmuxRun::keys(const std::vector<std::string>& names) {
+    std::vector<std::string> args{"send-keys", "-t", "run"};
+    args.insert(args.end(), names.begin(), names.end());
+    tmux(args);
+}
+
+void TmuxRun::type(std::string_view text) { tmux({"send-keys", "-t", "run", "-l", std::string(text)}); }
+
+PaneScreen TmuxRun::screen() {
+    last_ = PaneScreen::parse(tmux({"capture-pane", "-t", "run", "-p", "-e", "-N"}), columns, rows_);
+    return last_;
+}
+
+bool TmuxRun::wait_for(const std::function<bool(const PaneScreen&)>& holds, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (holds(screen())) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(poll_interval);
+    }
+}
+
+std::optional<int> TmuxRun::wait_for_end(double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (fs::exists(scratch_ / "status")) return std::atoi(read_file(scratch_ / "status").c_str());
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        std::this_thread::sleep_for(poll_interval);
+    }
+}
+
+std::string TmuxRun::stty_before() const { return read_file(scratch_ / "stty-before"); }
+std::string TmuxRun::stty_after() const { return read_file(scratch_ / "stty-after"); }
+
+bool TmuxRun::cursor_visible() { return tmux({"display-message", "-p", "-t", "run", "#{cursor_flag}"}) == "1\n"; }
+
+void expect_clean_end(TmuxRun& run, int status, const PaneScreen* picture) {
+    std::optional<int> ended = run.wait_for_end();
+    ASSERT_TRUE(ended.has_value()) << "the program did not end; the pane shows:\n" << run.screen().dump();
+    EXPECT_EQ(*ended, status) << run.screen().dump();
+    EXPECT_FALSE(run.stty_before().empty());
+    EXPECT_EQ(run.stty_after(), run.stty_before()) << "the terminal's settings changed";
+    EXPECT_TRUE(run.cursor_visible()) << "the cursor is hidden after the program";
+    if (picture) {
+        PaneScreen after = run.screen();
+        EXPECT_TRUE(after == *picture) << "the last picture changed at the end; before:\n"
+                                       << picture->dump() << "after:\n"
+                                       << after.dump();
+    }
+}
+
+} // namespace terminal_test
