@@ -217,6 +217,20 @@ TEST(CtrlBreak, ActedOnAtEachCheckPoint) {
     };
     const std::vector<Case> cases = {
         {"at the next output", "Break", [](Console& con) { con.write("never"); }, "^C", 0},
+        {"at a single character", "wait 10 Break",
+         [](Console& con) {
+             con.write_char('a');
+             con.delay_ms(20);
+             con.write_char('b');
+         },
+         "a^C", 20},
+        {"at clear_screen, which leaves the screen as it was", "wait 10 Break",
+         [](Console& con) {
+             con.write("kept");
+             con.delay_ms(20);
+             con.clear_screen();
+         },
+         "kept^C", 20},
         {"not inside a delay: the delay completes, the next output acts", "wait 50 Break",
          [](Console& con) {
              con.write("a");
