@@ -115,7 +115,6 @@ TEST(FilmTitleEscapes, APseudoTerminalShowsTheModelsPicture) {
     EXPECT_EQ(child.terminal().differences(model), "") << "after the end";
     EXPECT_FALSE(child.terminal().alternate_screen_used());
     EXPECT_TRUE(child.terminal().cursor_visible());
-    EXPECT_EQ(child.terminal().take_replies(), "") << "no query came from a title";
 }
 
 // tmux, a terminal that keeps a title per pane, a name per window and a

@@ -70,6 +70,15 @@ void stop_then_continue(PtyChild& c) {
     c.type("k");
 }
 
+// A shell's kill of a stopped job: SIGTERM while stopped, then SIGCONT so
+// that it is delivered. Both handlers run, in either order.
+void stop_then_kill(PtyChild& c, int signal) {
+    c.send_signal(SIGTSTP);
+    EXPECT_TRUE(c.wait_until([&](const VirtualTerminal&) { return c.stopped(); })) << "stopped";
+    c.send_signal(signal);
+    c.send_signal(SIGCONT);
+}
+
 TEST(EveryExit, GivesTheTerminalBack) {
     const std::vector<Row> table = {
         {"normal end", "star_wave", "*", [](PtyChild& c) { type(c, "k"); }, {true, 0}, ""},
@@ -91,6 +100,10 @@ TEST(EveryExit, GivesTheTerminalBack) {
              c.type("\x1c");
          },
          {true, 255}, "^C"},
+        {"SIGTSTP, then SIGTERM and SIGCONT", "star_wave", "*", [](PtyChild& c) { stop_then_kill(c, SIGTERM); },
+         {true, 128 + SIGTERM}, ""},
+        {"SIGTSTP, then SIGHUP and SIGCONT", "triple_dice", "Pocet pokusov: ",
+         [](PtyChild& c) { stop_then_kill(c, SIGHUP); }, {true, 128 + SIGHUP}, ""},
     };
     for (const Row& row : table) {
         PtyChild child(program(row.program), 30, 80, environment);
