@@ -1,0 +1,134 @@
+// The star figures in a real terminal: the size typed at the start, the
+// menu with its highlight in black on light grey, each figure of size 5 by
+// its digit key (the rectangle 6 wide), a figure by Enter on a highlighted
+// line, the highlight's wrap, the exit question and its answers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/terminal/tmux_run.h"
+
+namespace terminal_test {
+namespace {
+
+const std::vector<std::string> menu{
+    "1 - stvorec",
+    "2 - prazdny_stvorec",
+    "3 - obdlznik",
+    "4 - pravouhly_trojuholnik",
+    "5 - pravouhly_trojuholnik_obrateny",
+    "6 - rovnoramenny_trojuholnik",
+    "7 - kosostvorec",
+    "8 - schody",
+    "9 - hodiny",
+    "ESC - koniec",
+};
+
+// The menu on rows 1 to 10 with line `sel` highlighted, nothing else above row 13.
+bool menu_shown(const PaneScreen& s, int sel) {
+    for (int line = 1; line <= 10; ++line) {
+        if (s.row(line) != menu[line - 1]) return false;
+        int fg = line == sel ? 0 : 15, bg = line == sel ? 7 : 0;
+        for (int x = 1; x <= static_cast<int>(menu[line - 1].size()); ++x)
+            if (s.fg(x, line) != fg || s.bg(x, line) != bg) return false;
+    }
+    return s.row(11) == "" && s.row(12) == "";
+}
+
+// The figure on the rows from the top, the rest of the screen empty.
+bool figure_shown(const PaneScreen& s, const std::vector<std::string>& rows) {
+    for (int y = 1; y <= 25; ++y)
+        if (s.row(y) != (y <= static_cast<int>(rows.size()) ? rows[y - 1] : "")) return false;
+    return true;
+}
+
+struct Figure {
+    const char* key;
+    std::vector<std::string> rows;
+};
+
+TEST(StarShapesInTerminal, EveryFigureOfSizeFiveByItsDigit) {
+    const Figure figures[] = {
+        {"1", {"*****", "*****", "*****", "*****", "*****"}},
+        {"2", {"*****", "*   *", "*   *", "*   *", "*****"}},
+        {"3", {"******", "******", "******", "******", "******"}},
+        {"4", {"*****", "****", "***", "**", "*"}},
+        {"5", {"    *", "   **", "  ***", " ****", "*****"}},
+        {"6", {"  *", " ***", "*****"}},
+        {"7", {" *****", "  *****", "   *****", "    *****", "     *****"}},
+        {"8", {"*****", "    *****", "        *****", "            *****", "                *****"}},
+        {"9", {"*****", " ***", "  *", " ***", "*****"}},
+    };
+    TmuxRun run({.program = "star_shapes"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.row(1) == "Zadaj pocet hviezdiciek:"; }))
+        << run.last().dump();
+    run.type("5");
+    run.keys({"Enter"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); })) << run.last().dump();
+
+    for (const Figure& f : figures) {
+        run.keys({f.key});
+        if (std::string(f.key) == "3") {
+            // The width question stands over the menu's second line, which
+            // is shorter; the first line keeps its highlight.
+            ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
+                return s.row(2) == "Zadaj sirku obdlznika:" && s.row(1) == menu[0] && s.bg(1, 1) == 7;
+            })) << run.last().dump();
+            run.type("6");
+            run.keys({"Enter"});
+        }
+        ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return figure_shown(s, f.rows); }))
+            << "figure " << f.key << "\n" << run.last().dump();
+        EXPECT_EQ(run.last().fg(static_cast<int>(f.rows[0].find('*')) + 1, 1), 15) << "white stars, figure " << f.key;
+        run.keys({"Enter"});
+        ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); }))
+            << "the menu after figure " << f.key << "\n" << run.last().dump();
+    }
+    const PaneScreen shown = run.last();
+    run.keys({"A"}); // a capital A at the menu ends at once, without the question
+    expect_clean_end(run, 0, &shown);
+}
+
+TEST(StarShapesInTerminal, HighlightMovesAndWrapsAndTheQuestionEndsTheProgram) {
+    const std::string question = "Chces naozaj skoncit? Stlac a";
+    TmuxRun run({.program = "star_shapes"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.row(1) == "Zadaj pocet hviezdiciek:"; }))
+        << run.last().dump();
+    run.type("4");
+    run.keys({"Enter"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); })) << run.last().dump();
+
+    run.keys({"Down"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 2); })) << run.last().dump();
+    run.keys({"Enter"}); // the hollow square of size 4
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return figure_shown(s, {"****", "*  *", "*  *", "****"}); }))
+        << run.last().dump();
+    run.keys({"Enter"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 2); })) << run.last().dump();
+
+    run.keys({"Up"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); })) << run.last().dump();
+    run.keys({"Up"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 10); })) << "up on line 1 wraps\n"
+                                                                                         << run.last().dump();
+    run.keys({"Enter"});
+    ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return s.row(13) == question; })) << run.last().dump();
+    run.keys({"x"}); // not a: back to the menu, still on line 10
+    ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return menu_shown(s, 10) && s.row(13) == ""; }))
+        << run.last().dump();
+    run.keys({"Down"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); })) << "down on line 10 wraps\n"
+                                                                                        << run.last().dump();
+
+    run.keys({"Escape"});
+    ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return s.row(13) == question; })) << run.last().dump();
+    PaneScreen asked = run.last();
+    EXPECT_EQ(asked.fg(1, 13), 15);
+    EXPECT_EQ(asked.row(1), menu[0]);
+    run.keys({"a"});
+    expect_clean_end(run, 0, &asked);
+}
+
+} // namespace
+} // namespace terminal_test
