@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -87,12 +88,14 @@ struct Row {
     int status;
     std::vector<std::string> screen; // from row 1, blank rows at the bottom left out
     Files written;                   // the files the run adds (or changes)
+    std::function<void(const bad_input::fs::path&)> setup = nullptr; // links, after the files are put
 };
 
 void run_rows(const std::string& program, const std::vector<Row>& table) {
     for (const Row& row : table) {
         bad_input::Folder folder;
         for (const auto& [name, bytes] : row.given) folder.put(name, bytes);
+        if (row.setup) row.setup(folder.path());
         bad_input::Run run = bad_input::run_program(program, folder.path(), "x");
         EXPECT_EQ(run.status, row.status) << row.what << "\n" << run.err;
         EXPECT_EQ(run.screen, row.screen) << row.what;
@@ -193,6 +196,10 @@ TEST(BadFilmFiles, KeyFiles) {
         // The group ends with the key file: both its letters go in, and come out again.
         {"a group of mark 0 to the end", fees_given(films, fixture("key_mark_zero_to_the_end.txt")), 0,
          rows(shown, "0.0"), {{"kfilmy.txt", "@A@B;Edo;1 2 5\r\n"}, {"filmy1.txt", "AB;Edo;1 2 5\r\n"}}},
+        // Every write of the descrambled copy fails: reported at its close at the latest.
+        {"filmy1.txt on a full device", fees_given(films), 28, error_row(28),
+         {{"kfilmy.txt", "@AB;Edo;1 2 5\r\n"}, {"filmy1.txt", "-> /dev/full"}},
+         [](const bad_input::fs::path& f) { bad_input::fs::create_symlink("/dev/full", f / "filmy1.txt"); }},
         {"no key file, an old scrambled file there", {{"filmy.txt", films}, {"kfilmy.txt", "stare\r\n"}}, 2,
          error_row(2), {}},
     };

@@ -52,6 +52,11 @@ struct Row {
 
 TEST(BadTextFiles, Tools) {
     const std::string all_bytes = bytes_from(0, 255);
+    std::string long_line, masked_long_line; // "xend" 25 000 times
+    for (int i = 0; i < 25000; ++i) {
+        long_line += "xend";
+        masked_long_line += "x***";
+    }
     const std::vector<Row> table = {
         // 10 alone is an ordinary character, 13 is a line end written as 13 10,
         // and the 26 ends the text.
@@ -64,6 +69,8 @@ TEST(BadTextFiles, Tools) {
           {"kopia.txt", bytes_from(128, 255) + "e\x1a" "en\x1a"s + "\0***\xff"s}}},
         {"end_masker: no line end at the end", "end_masker", {{"pr6.txt", fixture("text_no_line_end.txt")}},
          nullptr, 0, "", {{"pr6.txt", fixture("text_no_line_end.txt")}, {"kopia.txt", "line\r\nlast ***"}}},
+        {"end_masker: a line of 100 000 characters", "end_masker", {{"pr6.txt", long_line + "\r\n"}}, nullptr, 0, "",
+         {{"pr6.txt", long_line + "\r\n"}, {"kopia.txt", masked_long_line + "\r\n"}}},
         {"end_masker: a read-only copy", "end_masker", {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "stara kopia"}},
          [](const fs::path& f) { read_only(f / "kopia.txt"); }, 13, report(13),
          {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "stara kopia"}}},
@@ -82,6 +89,9 @@ TEST(BadTextFiles, Tools) {
          {{"kopia.txt", all_bytes + "oci"}}},
         {"copy_reader: no line end at the end", "copy_reader", {{"kopia.txt", fixture("copy_no_line_end.txt")}},
          nullptr, 0, "", {{"kopia.txt", "abcoci"}}},
+        // Only the first line's first 255 characters are read; the whole copy stays.
+        {"copy_reader: a first line of 100 000 characters", "copy_reader", {{"kopia.txt", long_line + "\r\nb\r\n"}},
+         nullptr, 0, "", {{"kopia.txt", long_line + "\r\nb\r\noci"}}},
         {"copy_reader: an empty copy", "copy_reader", {{"kopia.txt", ""}}, nullptr, 0, "", {{"kopia.txt", "oci"}}},
         {"copy_reader: a read-only copy", "copy_reader", {{"kopia.txt", "the ***\r\n"}},
          [](const fs::path& f) { read_only(f / "kopia.txt"); }, 13, report(13), {{"kopia.txt", "the ***\r\n"}}},
