@@ -66,11 +66,21 @@ void on_continue(int) {
 }
 
 void on_stop(int);
+void on_end(int);
+void on_fatal(int);
 
 void set_handler(int signal, void (*handler)(int), int flags, struct sigaction* previous) {
     struct sigaction a {};
     a.sa_handler = handler;
     sigemptyset(&a.sa_mask);
+    if (handler == on_end || handler == on_fatal) {
+        // A continue or a stop arriving while the terminal is put back for
+        // good must not make it raw again just before the end.
+        sigaddset(&a.sa_mask, SIGCONT);
+        sigaddset(&a.sa_mask, SIGTSTP);
+        sigaddset(&a.sa_mask, SIGTERM);
+        sigaddset(&a.sa_mask, SIGHUP);
+    }
     a.sa_flags = flags;
     sigaction(signal, &a, previous);
 }
