@@ -77,7 +77,8 @@ const std::vector<std::string> count_screen{
 
 TEST(FilmTablesInTerminal, FeesThenCountsOnTheSampleData) {
     TmuxRun fees({.program = "film_fees", .files = {sample("filmy.txt"), sample("kodovanie.txt")}});
-    ASSERT_TRUE(fees.wait_for([](const PaneScreen& s) { return rows_shown(s, fee_screen); })) << fees.last().dump();
+    ASSERT_TRUE(fees.wait_for([](const PaneScreen& s) { return rows_shown(s, fee_screen); }))
+        << fees.last().dump();
     const PaneScreen fee_table = fees.last();
     expect_colours(fee_table, 19, 15);
     fees.keys({"x"});
@@ -85,8 +86,9 @@ TEST(FilmTablesInTerminal, FeesThenCountsOnTheSampleData) {
     EXPECT_TRUE(fs::exists(fees.folder() / "filmy1.txt"));
 
     // film_counts unscrambles the kfilmy.txt that film_fees wrote.
-    TmuxRun counts({.program = "film_counts",
-                    .files = {sample("nfilmov.txt"), sample("kodovanie.txt"), fees.folder() / "kfilmy.txt"}});
+    TmuxRun counts(
+        {.program = "film_counts",
+         .files = {sample("nfilmov.txt"), sample("kodovanie.txt"), fees.folder() / "kfilmy.txt"}});
     ASSERT_TRUE(counts.wait_for([](const PaneScreen& s) { return rows_shown(s, count_screen); }))
         << counts.last().dump();
     const PaneScreen count_table = counts.last();

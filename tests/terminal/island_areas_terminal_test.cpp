@@ -14,26 +14,16 @@ namespace {
 
 // = frame, . water, 1 land.
 constexpr std::array<const char*, 20> map{
-    "==========================================",
-    "=...................1....................=",
-    "=...................1....................=",
-    "=.....1........11...11......111111111....=",
-    "=......1.........1...111....11......1....=",
-    "=.111..1111111.......1.1....1.1.....11...=",
-    "=.1.1....1...111.....111....111....111...=",
-    "=.111....11..111.............11111.1.....=",
-    "=.........1111111................1111....=",
-    "=.................................111....=",
-    "=..................................11....=",
-    "=.....1........11....111.................=",
-    "=......1.........1....111................=",
-    "=.111..1111111..........11...........1...=",
-    "=.1.1....1...111......1..1.....11...1....=",
-    "=.111....11..111......1111.....111..11...=",
-    "=.........1111111.....1111......11....1..=",
-    "=............11..........................=",
-    "=........................................=",
-    "==========================================",
+    "==========================================", "=...................1....................=",
+    "=...................1....................=", "=.....1........11...11......111111111....=",
+    "=......1.........1...111....11......1....=", "=.111..1111111.......1.1....1.1.....11...=",
+    "=.1.1....1...111.....111....111....111...=", "=.111....11..111.............11111.1.....=",
+    "=.........1111111................1111....=", "=.................................111....=",
+    "=..................................11....=", "=.....1........11....111.................=",
+    "=......1.........1....111................=", "=.111..1111111..........11...........1...=",
+    "=.1.1....1...111......1..1.....11...1....=", "=.111....11..111......1111.....111..11...=",
+    "=.........1111111.....1111......11....1..=", "=............11..........................=",
+    "=........................................=", "==========================================",
 };
 
 struct Island {
@@ -43,7 +33,9 @@ struct Island {
 // The text screen (rows 1-25) with the graphics below it, 30 rows of 8x16-pixel cells.
 constexpr int rows = 56;
 constexpr int picture_top = 26;
-int picture_fill(const PaneScreen& s, int x, int y) { return s.fill(x / 8 + 1, picture_top + y / 16); }
+int picture_fill(const PaneScreen& s, int x, int y) {
+    return s.fill(x / 8 + 1, picture_top + y / 16);
+}
 
 struct Bar {
     int number, x, colour; // x: the bar's middle
@@ -52,13 +44,15 @@ struct Bar {
 TEST(IslandAreasInTerminal, RevealReportChartAndSpiral) {
     const std::string report = "Rozloha mora je:   537 Patri mu stvorcek [2,2]";
     TmuxRun run({.program = "island_areas", .rows = rows});
-    ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return s.row(22) == report; }, 180)) << run.last().dump();
+    ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return s.row(22) == report; }, 180))
+        << run.last().dump();
     const PaneScreen text = run.last();
 
     // The map, every island revealed: water and frame as blocks, land as 1.
     for (int r = 1; r <= 20; ++r) {
         std::string expected;
-        for (const char* c = map[r - 1]; *c; ++c) expected += *c == '1' ? "1" : "\u2588";
+        for (const char* c = map[r - 1]; *c; ++c)
+            expected += *c == '1' ? "1" : "\u2588";
         EXPECT_EQ(text.row(r), expected) << "row " << r;
         for (int c = 1; c <= 42; ++c) {
             char cell = map[r - 1][c - 1];
@@ -73,27 +67,32 @@ TEST(IslandAreasInTerminal, RevealReportChartAndSpiral) {
         }
     }
     const Island islands[] = {
-        {2, 21, 2},  {4, 7, 3},   {4, 16, 4},   {4, 29, 5},   {5, 8, 6},   {5, 18, 7},
-        {6, 3, 8},   {12, 7, 9},  {12, 16, 10}, {12, 22, 11}, {13, 8, 12}, {13, 18, 13},
-        {14, 3, 14}, {14, 38, 15}, {15, 32, 1}, {15, 37, 2},  {17, 39, 3},
+        {2, 21, 2},  {4, 7, 3},    {4, 16, 4},   {4, 29, 5},   {5, 8, 6},   {5, 18, 7},
+        {6, 3, 8},   {12, 7, 9},   {12, 16, 10}, {12, 22, 11}, {13, 8, 12}, {13, 18, 13},
+        {14, 3, 14}, {14, 38, 15}, {15, 32, 1},  {15, 37, 2},  {17, 39, 3},
     };
-    for (const Island& i : islands) EXPECT_EQ(text.fg(i.column, i.row), i.colour) << i.column << "," << i.row;
+    for (const Island& i : islands)
+        EXPECT_EQ(text.fg(i.column, i.row), i.colour) << i.column << "," << i.row;
 
     // The report: its label in the last island's cyan, the rest white.
     for (int x = 1; x <= static_cast<int>(report.size()); ++x) {
         if (text.at(x, 22).glyph == " ") continue;
         EXPECT_EQ(text.fg(x, 22), x <= 16 ? 3 : 15) << "column " << x;
     }
-    for (int r : {21, 23, 24, 25}) EXPECT_EQ(text.row(r), "") << "row " << r;
+    for (int r : {21, 23, 24, 25})
+        EXPECT_EQ(text.row(r), "") << "row " << r;
 
     // The chart: the bars deep enough to fill a whole cell, near their foot.
     const Bar bars[] = {
-        {1, 18, 2}, {4, 129, 5}, {5, 166, 6}, {7, 240, 8}, {10, 351, 11}, {11, 388, 12}, {13, 462, 14}, {15, 536, 1},
+        {1, 18, 2},    {4, 129, 5},   {5, 166, 6},   {7, 240, 8},
+        {10, 351, 11}, {11, 388, 12}, {13, 462, 14}, {15, 536, 1},
     };
     run.keys({"x"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return picture_fill(s, 129, 440) == 5; })) << run.last().dump();
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return picture_fill(s, 129, 440) == 5; }))
+        << run.last().dump();
     const PaneScreen chart = run.last();
-    for (const Bar& b : bars) EXPECT_EQ(picture_fill(chart, b.x, 440), b.colour) << "bar " << b.number;
+    for (const Bar& b : bars)
+        EXPECT_EQ(picture_fill(chart, b.x, 440), b.colour) << "bar " << b.number;
     EXPECT_EQ(picture_fill(chart, 129, 200), 5) << "the tallest bar reaches high";
     EXPECT_EQ(picture_fill(chart, 18, 200), 0) << "above the first bar";
     EXPECT_EQ(picture_fill(chart, 636, 440), 0) << "right of the last bar";
@@ -104,11 +103,13 @@ TEST(IslandAreasInTerminal, RevealReportChartAndSpiral) {
     ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
         int drawn = 0;
         for (int y = picture_top; y < picture_top + 30; ++y)
-            for (int x = 1; x <= 80; ++x) drawn += s.at(x, y).glyph != " ";
+            for (int x = 1; x <= 80; ++x)
+                drawn += s.at(x, y).glyph != " ";
         return picture_fill(s, 129, 440) == 0 && drawn > 20;
     })) << run.last().dump();
     const PaneScreen spiral = run.last();
-    for (const Bar& b : bars) EXPECT_EQ(picture_fill(spiral, b.x, 440), 0) << "bar " << b.number << " gone";
+    for (const Bar& b : bars)
+        EXPECT_EQ(picture_fill(spiral, b.x, 440), 0) << "bar " << b.number << " gone";
     run.keys({"x"});
     expect_clean_end(run, 0, &spiral);
 }

@@ -30,7 +30,8 @@ screen::Rgb xterm_rgb(int n) {
     if (n < 232) {
         constexpr std::array<int, 6> level{0, 95, 135, 175, 215, 255};
         int i = n - 16;
-        return {static_cast<std::uint8_t>(level[i / 36]), static_cast<std::uint8_t>(level[i / 6 % 6]),
+        return {static_cast<std::uint8_t>(level[i / 36]),
+                static_cast<std::uint8_t>(level[i / 6 % 6]),
                 static_cast<std::uint8_t>(level[i % 6])};
     }
     auto grey = static_cast<std::uint8_t>(8 + 10 * (n - 232));
@@ -109,9 +110,12 @@ void apply_sgr(Pen& pen, const std::vector<int>& p) {
 
 screen::Rgb rgb_of(const Colour& c, int fallback) {
     switch (c.kind) {
-    case Colour::Kind::terminal_default: return screen::vga_palette[static_cast<std::size_t>(fallback)];
-    case Colour::Kind::indexed: return xterm_rgb(c.index);
-    case Colour::Kind::rgb: return {c.r, c.g, c.b};
+    case Colour::Kind::terminal_default:
+        return screen::vga_palette[static_cast<std::size_t>(fallback)];
+    case Colour::Kind::indexed:
+        return xterm_rgb(c.index);
+    case Colour::Kind::rgb:
+        return {c.r, c.g, c.b};
     }
     return {};
 }
@@ -120,12 +124,14 @@ screen::Rgb rgb_of(const Colour& c, int fallback) {
 
 int vga_colour(const Colour& c) {
     switch (c.kind) {
-    case Colour::Kind::terminal_default: return default_colour;
+    case Colour::Kind::terminal_default:
+        return default_colour;
     case Colour::Kind::indexed:
         if (c.index < 8) return ansi_to_vga[static_cast<std::size_t>(c.index)];
         if (c.index < 16) return 8 + ansi_to_vga[static_cast<std::size_t>(c.index - 8)];
         break;
-    case Colour::Kind::rgb: break;
+    case Colour::Kind::rgb:
+        break;
     }
     screen::Rgb rgb = rgb_of(c, 0);
     for (std::size_t i = 0; i < screen::vga_palette.size(); ++i)
@@ -165,7 +171,8 @@ PaneScreen PaneScreen::parse(std::string_view capture, int columns, int rows) {
             ++i;
         } else if (ch == 0x1b && i + 1 < capture.size() && capture[i + 1] == '[') {
             std::size_t end = i + 2;
-            while (end < capture.size() && !(capture[end] >= 0x40 && capture[end] <= 0x7e)) ++end;
+            while (end < capture.size() && !(capture[end] >= 0x40 && capture[end] <= 0x7e))
+                ++end;
             if (end < capture.size() && capture[end] == 'm')
                 apply_sgr(pen, parameters(capture.substr(i + 2, end - i - 2)));
             i = end + 1;
@@ -194,13 +201,15 @@ const Cell& PaneScreen::at(int column, int row) const {
 
 std::string PaneScreen::text(int column, int row, int length) const {
     std::string out;
-    for (int x = column; x < column + length; ++x) out += at(x, row).glyph;
+    for (int x = column; x < column + length; ++x)
+        out += at(x, row).glyph;
     return out;
 }
 
 std::string PaneScreen::row(int row) const {
     std::string out = text(1, row, columns_);
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
     return out;
 }
 
@@ -237,7 +246,8 @@ bool operator==(const PaneScreen& a, const PaneScreen& b) {
     for (std::size_t i = 0; i < a.cells_.size(); ++i) {
         const Cell& p = a.cells_[i];
         const Cell& q = b.cells_[i];
-        if (p.glyph != q.glyph || p.fg != q.fg || p.bg != q.bg || p.reverse != q.reverse || p.written != q.written)
+        if (p.glyph != q.glyph || p.fg != q.fg || p.bg != q.bg || p.reverse != q.reverse ||
+            p.written != q.written)
             return false;
     }
     return true;

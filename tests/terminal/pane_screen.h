@@ -35,7 +35,7 @@ struct Cell {
 };
 
 class PaneScreen {
-public:
+  public:
     PaneScreen(int columns, int rows);
     // The output of capture-pane -e -p -N for a pane of this size.
     static PaneScreen parse(std::string_view capture, int columns, int rows);
@@ -61,7 +61,7 @@ public:
     std::string dump() const;
     friend bool operator==(const PaneScreen&, const PaneScreen&);
 
-private:
+  private:
     int columns_, rows_;
     std::vector<Cell> cells_;
 };

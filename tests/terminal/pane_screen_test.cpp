@@ -16,10 +16,10 @@ struct ColourCase {
 TEST(PaneScreen, ColoursAreReadAsTheVgaColoursShown) {
     const ColourCase cases[] = {
         {"x", default_colour, default_colour},
-        {"\x1b[34;41mx", 1, 4},          // terminal blue and red: VGA 1 and 4
-        {"\x1b[33m\x1b[46mx", 6, 3},     // brown on cyan
-        {"\x1b[93;40mx", 14, 0},         // bright yellow
-        {"\x1b[97;104mx", 15, 9},        // bright white on bright blue
+        {"\x1b[34;41mx", 1, 4},           // terminal blue and red: VGA 1 and 4
+        {"\x1b[33m\x1b[46mx", 6, 3},      // brown on cyan
+        {"\x1b[93;40mx", 14, 0},          // bright yellow
+        {"\x1b[97;104mx", 15, 9},         // bright white on bright blue
         {"\x1b[38;5;13;48;5;2mx", 13, 2}, // 256-colour indices below 16
         {"\x1b[38;5;127mx", other_colour, default_colour},
         {"\x1b[38;2;170;85;0;48;2;85;255;255mx", 6, 11},
@@ -39,7 +39,9 @@ TEST(PaneScreen, ColoursAreReadAsTheVgaColoursShown) {
 }
 
 TEST(PaneScreen, RowsKeepThePenAndTheirGlyphs) {
-    PaneScreen s = PaneScreen::parse("\x1b[34m\xe2\x96\x88\xe2\x96\x88" "ab \n\xe2\x94\x8c\x1b[92mo\n\n\n", 80, 4);
+    PaneScreen s = PaneScreen::parse("\x1b[34m\xe2\x96\x88\xe2\x96\x88"
+                                     "ab \n\xe2\x94\x8c\x1b[92mo\n\n\n",
+                                     80, 4);
     EXPECT_EQ(s.row(1), "\u2588\u2588ab");
     EXPECT_EQ(s.text(1, 1, 6), "\u2588\u2588ab  ");
     EXPECT_EQ(s.row(2), "\u250co");
@@ -54,8 +56,9 @@ TEST(PaneScreen, RowsKeepThePenAndTheirGlyphs) {
 TEST(PaneScreen, FillIsWhatCoversTheCell) {
     // A blank shows its background, a block its foreground, and reverse
     // video the other one; 256-colour indices go to the nearest VGA colour.
-    PaneScreen s = PaneScreen::parse(
-        "\x1b[38;5;127;48;5;130m \xe2\x96\x88\x1b[7m \xe2\x96\x88\x1b[0m\x1b[48;5;16m \x1b[38;5;87m\xe2\x96\x88", 80, 1);
+    PaneScreen s = PaneScreen::parse("\x1b[38;5;127;48;5;130m \xe2\x96\x88\x1b[7m "
+                                     "\xe2\x96\x88\x1b[0m\x1b[48;5;16m \x1b[38;5;87m\xe2\x96\x88",
+                                     80, 1);
     EXPECT_EQ(s.fill(1, 1), 6);
     EXPECT_EQ(s.fill(2, 1), 5);
     EXPECT_EQ(s.fill(3, 1), 5);

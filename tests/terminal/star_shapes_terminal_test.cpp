@@ -57,15 +57,18 @@ TEST(StarShapesInTerminal, EveryFigureOfSizeFiveByItsDigit) {
         {"5", {"    *", "   **", "  ***", " ****", "*****"}},
         {"6", {"  *", " ***", "*****"}},
         {"7", {" *****", "  *****", "   *****", "    *****", "     *****"}},
-        {"8", {"*****", "    *****", "        *****", "            *****", "                *****"}},
+        {"8",
+         {"*****", "    *****", "        *****", "            *****", "                *****"}},
         {"9", {"*****", " ***", "  *", " ***", "*****"}},
     };
     TmuxRun run({.program = "star_shapes"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.row(1) == "Zadaj pocet hviezdiciek:"; }))
-        << run.last().dump();
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
+        return s.row(1) == "Zadaj pocet hviezdiciek:";
+    })) << run.last().dump();
     run.type("5");
     run.keys({"Enter"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); })) << run.last().dump();
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); }))
+        << run.last().dump();
 
     for (const Figure& f : figures) {
         run.keys({f.key});
@@ -73,17 +76,21 @@ TEST(StarShapesInTerminal, EveryFigureOfSizeFiveByItsDigit) {
             // The width question stands over the menu's second line, which
             // is shorter; the first line keeps its highlight.
             ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
-                return s.row(2) == "Zadaj sirku obdlznika:" && s.row(1) == menu[0] && s.bg(1, 1) == 7;
+                return s.row(2) == "Zadaj sirku obdlznika:" && s.row(1) == menu[0] &&
+                       s.bg(1, 1) == 7;
             })) << run.last().dump();
             run.type("6");
             run.keys({"Enter"});
         }
         ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return figure_shown(s, f.rows); }))
-            << "figure " << f.key << "\n" << run.last().dump();
-        EXPECT_EQ(run.last().fg(static_cast<int>(f.rows[0].find('*')) + 1, 1), 15) << "white stars, figure " << f.key;
+            << "figure " << f.key << "\n"
+            << run.last().dump();
+        EXPECT_EQ(run.last().fg(static_cast<int>(f.rows[0].find('*')) + 1, 1), 15)
+            << "white stars, figure " << f.key;
         run.keys({"Enter"});
         ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); }))
-            << "the menu after figure " << f.key << "\n" << run.last().dump();
+            << "the menu after figure " << f.key << "\n"
+            << run.last().dump();
     }
     const PaneScreen shown = run.last();
     run.keys({"A"}); // a capital A at the menu ends at once, without the question
@@ -93,36 +100,47 @@ TEST(StarShapesInTerminal, EveryFigureOfSizeFiveByItsDigit) {
 TEST(StarShapesInTerminal, HighlightMovesAndWrapsAndTheQuestionEndsTheProgram) {
     const std::string question = "Chces naozaj skoncit? Stlac a";
     TmuxRun run({.program = "star_shapes"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.row(1) == "Zadaj pocet hviezdiciek:"; }))
-        << run.last().dump();
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
+        return s.row(1) == "Zadaj pocet hviezdiciek:";
+    })) << run.last().dump();
     run.type("4");
     run.keys({"Enter"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); })) << run.last().dump();
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); }))
+        << run.last().dump();
 
     run.keys({"Down"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 2); })) << run.last().dump();
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 2); }))
+        << run.last().dump();
     run.keys({"Enter"}); // the hollow square of size 4
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return figure_shown(s, {"****", "*  *", "*  *", "****"}); }))
-        << run.last().dump();
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
+        return figure_shown(s, {"****", "*  *", "*  *", "****"});
+    })) << run.last().dump();
     run.keys({"Enter"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 2); })) << run.last().dump();
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 2); }))
+        << run.last().dump();
 
     run.keys({"Up"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); })) << run.last().dump();
-    run.keys({"Up"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 10); })) << "up on line 1 wraps\n"
-                                                                                         << run.last().dump();
-    run.keys({"Enter"});
-    ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return s.row(13) == question; })) << run.last().dump();
-    run.keys({"x"}); // not a: back to the menu, still on line 10
-    ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return menu_shown(s, 10) && s.row(13) == ""; }))
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); }))
         << run.last().dump();
+    run.keys({"Up"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 10); }))
+        << "up on line 1 wraps\n"
+        << run.last().dump();
+    run.keys({"Enter"});
+    ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return s.row(13) == question; }))
+        << run.last().dump();
+    run.keys({"x"}); // not a: back to the menu, still on line 10
+    ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) {
+        return menu_shown(s, 10) && s.row(13) == "";
+    })) << run.last().dump();
     run.keys({"Down"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); })) << "down on line 10 wraps\n"
-                                                                                        << run.last().dump();
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); }))
+        << "down on line 10 wraps\n"
+        << run.last().dump();
 
     run.keys({"Escape"});
-    ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return s.row(13) == question; })) << run.last().dump();
+    ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return s.row(13) == question; }))
+        << run.last().dump();
     PaneScreen asked = run.last();
     EXPECT_EQ(asked.fg(1, 13), 15);
     EXPECT_EQ(asked.row(1), menu[0]);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "tests/terminal/tmux_run.h"
 
@@ -14,7 +16,8 @@ namespace {
 int count_stars(const PaneScreen& s, int x1, int y1, int x2, int y2) {
     int n = 0;
     for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) n += s.at(x, y).glyph == "*";
+        for (int x = x1; x <= x2; ++x)
+            n += s.at(x, y).glyph == "*";
     return n;
 }
 
@@ -35,11 +38,13 @@ TEST(TextDrawingsInTerminal, StarWaveRunsUpTheScreenInItsColours) {
     constexpr std::array<int, 20> column{40, 45, 49, 52, 54, 55, 54, 52, 49, 45,
                                          40, 35, 31, 28, 26, 25, 26, 28, 31, 35};
     TmuxRun run({.program = "star_wave"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return star_column(s, 1) == 40; })) << run.last().dump();
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return star_column(s, 1) == 40; }))
+        << run.last().dump();
     PaneScreen first = run.last();
     EXPECT_EQ(first.fg(40, 1), 1) << "the first line is blue";
 
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return star_column(s, 24) != 0; })) << run.last().dump();
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return star_column(s, 24) != 0; }))
+        << run.last().dump();
     run.keys({"x"});
     expect_clean_end(run, 0);
 
@@ -71,35 +76,44 @@ struct Piece {
     int colour;
 };
 
+// The terminal's 16 colours, and 24-bit colours where COLORTERM offers them.
+const std::vector<std::string> colour_modes{"COLORTERM=", "COLORTERM=truecolor"};
+
 TEST(TextDrawingsInTerminal, LineSketchLeavesPiecesAndCornersBehindThePen) {
-    TmuxRun run({.program = "line_sketch"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.at(30, 10).glyph == "\u263b"; })) << run.last().dump();
+    for (const std::string& mode : colour_modes) {
+        SCOPED_TRACE(mode);
+        TmuxRun run({.program = "line_sketch", .environment = {mode}});
+        ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
+            return s.at(30, 10).glyph == "\u263b";
+        })) << run.last().dump();
 
-    // Up, up, right, right, down, left from column 30, row 10.
-    run.keys({"Up", "Up", "Right", "Right", "Down", "Left"});
-    const Piece pieces[] = {
-        {30, 10, "\u2502", 1}, // straight up: a blue vertical line
-        {30, 9, "\u2502", 1},
-        {30, 8, "\u250c", 4},  // up, then right: a red corner
-        {31, 8, "\u2500", 1},
-        {32, 8, "\u2510", 4},  // right, then down
-        {32, 9, "\u2518", 4},  // down, then left
-        {31, 9, "\u263b", 4},  // the pen, in the colour set last
-    };
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.at(31, 9).glyph == "\u263b"; })) << run.last().dump();
-    PaneScreen s = run.last();
-    for (const Piece& p : pieces) {
-        EXPECT_EQ(s.at(p.column, p.row).glyph, p.glyph) << p.column << "," << p.row << "\n" << s.dump();
-        EXPECT_EQ(s.fg(p.column, p.row), p.colour) << p.column << "," << p.row;
-        EXPECT_EQ(s.bg(p.column, p.row), 0) << p.column << "," << p.row;
+        // Up, up, right, right, down, left from column 30, row 10.
+        run.keys({"Up", "Up", "Right", "Right", "Down", "Left"});
+        const Piece pieces[] = {
+            {30, 10, "\u2502", 1},                       // straight up: a blue vertical line
+            {30, 9, "\u2502", 1},  {30, 8, "\u250c", 4}, // up, then right: a red corner
+            {31, 8, "\u2500", 1},  {32, 8, "\u2510", 4}, // right, then down
+            {32, 9, "\u2518", 4},                        // down, then left
+            {31, 9, "\u263b", 4},                        // the pen, in the colour set last
+        };
+        ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.at(31, 9).glyph == "\u263b"; }))
+            << run.last().dump();
+        PaneScreen s = run.last();
+        for (const Piece& p : pieces) {
+            EXPECT_EQ(s.at(p.column, p.row).glyph, p.glyph) << p.column << "," << p.row << "\n"
+                                                            << s.dump();
+            EXPECT_EQ(s.fg(p.column, p.row), p.colour) << p.column << "," << p.row;
+            EXPECT_EQ(s.bg(p.column, p.row), 0) << p.column << "," << p.row;
+        }
+        int marks = 0;
+        for (int y = 1; y <= 25; ++y)
+            for (int x = 1; x <= 80; ++x)
+                marks += s.at(x, y).glyph != " ";
+        EXPECT_EQ(marks, 7) << "nothing but the pieces and the pen:\n" << s.dump();
+
+        run.keys({"Escape"});
+        expect_clean_end(run, 0, &s);
     }
-    int marks = 0;
-    for (int y = 1; y <= 25; ++y)
-        for (int x = 1; x <= 80; ++x) marks += s.at(x, y).glyph != " ";
-    EXPECT_EQ(marks, 7) << "nothing but the pieces and the pen:\n" << s.dump();
-
-    run.keys({"Escape"});
-    expect_clean_end(run, 0, &s);
 }
 
 TEST(TextDrawingsInTerminal, QuadrantStarsTakeTheColourOfTheirQuadrant) {
@@ -144,31 +158,36 @@ TEST(TextDrawingsInTerminal, QuadrantStarsTakeTheColourOfTheirQuadrant) {
 }
 
 TEST(TextDrawingsInTerminal, FramedStarsStayInsideTheYellowFrame) {
-    TmuxRun run({.program = "star_frame"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
-        return count_stars(s, 2, 24, 79, 24) == 78 && count_stars(s, 3, 3, 78, 23) >= 4;
-    })) << run.last().dump();
-    run.keys({"x"});
-    expect_clean_end(run, 0);
+    for (const std::string& mode : colour_modes) {
+        SCOPED_TRACE(mode);
+        TmuxRun run({.program = "star_frame", .environment = {mode}});
+        ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
+            return count_stars(s, 2, 24, 79, 24) == 78 && count_stars(s, 3, 3, 78, 23) >= 4;
+        })) << run.last().dump();
+        run.keys({"x"});
+        expect_clean_end(run, 0);
 
-    PaneScreen s = run.screen();
-    for (int y = 1; y <= 25; ++y) {
-        for (int x = 1; x <= 80; ++x) {
-            bool frame = ((y == 2 || y == 24) && x >= 2 && x <= 79) || ((x == 2 || x == 79) && y >= 2 && y <= 24);
-            bool inside = x >= 3 && x <= 78 && y >= 3 && y <= 23;
-            const std::string& g = s.at(x, y).glyph;
-            if (frame) {
-                EXPECT_EQ(g, "*") << x << "," << y;
-                EXPECT_EQ(s.fg(x, y), 14) << x << "," << y;
-                EXPECT_EQ(s.bg(x, y), 2) << x << "," << y;
-            } else if (!inside) {
-                EXPECT_EQ(g, " ") << "outside the frame " << x << "," << y;
-            } else if (g == "*") {
-                int c = s.fg(x, y);
-                EXPECT_TRUE(c >= 0 && c <= 15 && c != 2) << "a star in colour " << c << " at " << x << "," << y;
-                EXPECT_EQ(s.bg(x, y), 2) << x << "," << y;
-            } else {
-                EXPECT_EQ(g, " ") << x << "," << y;
+        PaneScreen s = run.screen();
+        for (int y = 1; y <= 25; ++y) {
+            for (int x = 1; x <= 80; ++x) {
+                bool frame = ((y == 2 || y == 24) && x >= 2 && x <= 79) ||
+                             ((x == 2 || x == 79) && y >= 2 && y <= 24);
+                bool inside = x >= 3 && x <= 78 && y >= 3 && y <= 23;
+                const std::string& g = s.at(x, y).glyph;
+                if (frame) {
+                    EXPECT_EQ(g, "*") << x << "," << y;
+                    EXPECT_EQ(s.fg(x, y), 14) << x << "," << y;
+                    EXPECT_EQ(s.bg(x, y), 2) << x << "," << y;
+                } else if (!inside) {
+                    EXPECT_EQ(g, " ") << "outside the frame " << x << "," << y;
+                } else if (g == "*") {
+                    int c = s.fg(x, y);
+                    EXPECT_TRUE(c >= 0 && c <= 15 && c != 2)
+                        << "a star in colour " << c << " at " << x << "," << y;
+                    EXPECT_EQ(s.bg(x, y), 2) << x << "," << y;
+                } else {
+                    EXPECT_EQ(g, " ") << x << "," << y;
+                }
             }
         }
     }

@@ -49,9 +49,11 @@ std::string read_file(const fs::path& p) {
 // Runs argv with envp and gives its standard output.
 std::string run_process(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
 
     int out[2];
@@ -88,7 +90,9 @@ std::string run_process(const std::vector<std::string>& args, const std::vector<
 
 } // namespace
 
-fs::path sample(std::string_view name) { return fs::path(DVANAST_SOURCE_DIR) / "sample" / name; }
+fs::path sample(std::string_view name) {
+    return fs::path(DVANAST_SOURCE_DIR) / "sample" / name;
+}
 
 TmuxRun::TmuxRun(const Start& start) : rows_(start.rows), last_(columns, start.rows) {
     std::string templ = (fs::temp_directory_path() / "dvanast-tmux-XXXXXX").string();
@@ -96,19 +100,39 @@ TmuxRun::TmuxRun(const Start& start) : rows_(start.rows), last_(columns, start.r
     scratch_ = templ;
     work_ = scratch_ / "work";
     fs::create_directory(work_);
-    for (const fs::path& f : start.files) fs::copy_file(f, work_ / f.filename());
+    for (const fs::path& f : start.files)
+        fs::copy_file(f, work_ / f.filename());
     {
         std::ofstream script(scratch_ / "run.sh", std::ios::binary);
         script << runner;
     }
     socket_ = scratch_.filename().string();
-    environment_ = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + scratch_.string(), "LANG=C.UTF-8"};
-    for (const std::string& e : start.environment) environment_.push_back(e);
+    environment_ = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + scratch_.string(),
+                    "LANG=C.UTF-8"};
+    for (const std::string& e : start.environment)
+        environment_.push_back(e);
 
     const std::string program = (fs::path(DVANAST_BIN_DIR) / start.program).string();
-    tmux({"new-session", "-d", "-s", "run", "-x", std::to_string(columns), "-y", std::to_string(rows_), "-c",
-          scratch_.string(), "bash", "--norc", "--noprofile", (scratch_ / "run.sh").string(), program, ";",
-          "set-option", "-g", "remain-on-exit", "on"});
+    tmux({"new-session",
+          "-d",
+          "-s",
+          "run",
+          "-x",
+          std::to_string(columns),
+          "-y",
+          std::to_string(rows_),
+          "-c",
+          scratch_.string(),
+          "bash",
+          "--norc",
+          "--noprofile",
+          (scratch_ / "run.sh").string(),
+          program,
+          ";",
+          "set-option",
+          "-g",
+          "remain-on-exit",
+          "on"});
 }
 
 TmuxRun::~TmuxRun() {
@@ -128,10 +152,13 @@ void TmuxRun::keys(const std::vector<std::string>& names) {
     tmux(args);
 }
 
-void TmuxRun::type(std::string_view text) { tmux({"send-keys", "-t", "run", "-l", std::string(text)}); }
+void TmuxRun::type(std::string_view text) {
+    tmux({"send-keys", "-t", "run", "-l", std::string(text)});
+}
 
 PaneScreen TmuxRun::screen() {
-    last_ = PaneScreen::parse(tmux({"capture-pane", "-t", "run", "-p", "-e", "-N"}), columns, rows_);
+    last_ =
+        PaneScreen::parse(tmux({"capture-pane", "-t", "run", "-p", "-e", "-N"}), columns, rows_);
     return last_;
 }
 
@@ -147,20 +174,28 @@ bool TmuxRun::wait_for(const std::function<bool(const PaneScreen&)>& holds, doub
 std::optional<int> TmuxRun::wait_for_end(double seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
-        if (fs::exists(scratch_ / "status")) return std::atoi(read_file(scratch_ / "status").c_str());
+        if (fs::exists(scratch_ / "status"))
+            return std::atoi(read_file(scratch_ / "status").c_str());
         if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
         std::this_thread::sleep_for(poll_interval);
     }
 }
 
-std::string TmuxRun::stty_before() const { return read_file(scratch_ / "stty-before"); }
-std::string TmuxRun::stty_after() const { return read_file(scratch_ / "stty-after"); }
+std::string TmuxRun::stty_before() const {
+    return read_file(scratch_ / "stty-before");
+}
+std::string TmuxRun::stty_after() const {
+    return read_file(scratch_ / "stty-after");
+}
 
-bool TmuxRun::cursor_visible() { return tmux({"display-message", "-p", "-t", "run", "#{cursor_flag}"}) == "1\n"; }
+bool TmuxRun::cursor_visible() {
+    return tmux({"display-message", "-p", "-t", "run", "#{cursor_flag}"}) == "1\n";
+}
 
 void expect_clean_end(TmuxRun& run, int status, const PaneScreen* picture) {
     std::optional<int> ended = run.wait_for_end();
-    ASSERT_TRUE(ended.has_value()) << "the program did not end; the pane shows:\n" << run.screen().dump();
+    ASSERT_TRUE(ended.has_value()) << "the program did not end; the pane shows:\n"
+                                   << run.screen().dump();
     EXPECT_EQ(*ended, status) << run.screen().dump();
     EXPECT_FALSE(run.stty_before().empty());
     EXPECT_EQ(run.stty_after(), run.stty_before()) << "the terminal's settings changed";

@@ -22,14 +22,14 @@ struct Start {
     std::string program;                           // a name in the folder of built programs
     std::vector<std::filesystem::path> files = {}; // copied into the working folder
     int rows = 30;                                 // the pane is 80 columns by this many rows
-    std::vector<std::string> environment = {};     // NAME=value for the pane, besides the clean ones
+    std::vector<std::string> environment = {}; // NAME=value for the pane, besides the clean ones
 };
 
 // A file of the sample data.
 std::filesystem::path sample(std::string_view name);
 
 class TmuxRun {
-public:
+  public:
     explicit TmuxRun(const Start& start);
     ~TmuxRun();
     TmuxRun(const TmuxRun&) = delete;
@@ -55,7 +55,7 @@ public:
 
     const std::filesystem::path& folder() const { return work_; }
 
-private:
+  private:
     std::string tmux(std::vector<std::string> args);
 
     std::filesystem::path scratch_, work_;

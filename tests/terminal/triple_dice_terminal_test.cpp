@@ -39,9 +39,13 @@ int die_value(const PaneScreen& s, int x) {
     return 0;
 }
 
-std::array<int, 3> dice(const PaneScreen& s) { return {die_value(s, 30), die_value(s, 40), die_value(s, 50)}; }
+std::array<int, 3> dice(const PaneScreen& s) {
+    return {die_value(s, 30), die_value(s, 40), die_value(s, 50)};
+}
 
-std::string attempts_row(int n) { return "    Pocet pokusov: " + std::to_string(n); }
+std::string attempts_row(int n) {
+    return "    Pocet pokusov: " + std::to_string(n);
+}
 
 struct Throw {
     std::array<int, 3> dice;
@@ -50,17 +54,17 @@ struct Throw {
 
 TEST(TripleDiceInTerminal, OneKeyInEachOfTheFirstFiveThrowsWins16000) {
     const Throw throws[] = {
-        {{1, 1, 6}, true},
-        {{2, 2, 5}, true},
-        {{2, 1, 3}, false},
-        {{3, 1, 3}, true},
-        {{1, 6, 1}, true},
+        {{1, 1, 6}, true}, {{2, 2, 5}, true}, {{2, 1, 3}, false},
+        {{3, 1, 3}, true}, {{1, 6, 1}, true},
     };
     TmuxRun run({.program = "triple_dice"});
     int attempts = 5;
     for (const Throw& t : throws) {
-        ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return dice(s) == t.dice && s.row(5) == attempts_row(attempts); }))
-            << "throw with " << attempts << " attempts\n" << run.last().dump();
+        ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) {
+            return dice(s) == t.dice && s.row(5) == attempts_row(attempts);
+        })) << "throw with "
+            << attempts << " attempts\n"
+            << run.last().dump();
         run.keys({"x"});
         if (t.double_win) {
             ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) {
@@ -71,7 +75,8 @@ TEST(TripleDiceInTerminal, OneKeyInEachOfTheFirstFiveThrowsWins16000) {
         --attempts;
     }
 
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.row(5) == attempts_row(0); })) << run.last().dump();
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.row(5) == attempts_row(0); }))
+        << run.last().dump();
     PaneScreen end = run.last();
     EXPECT_EQ(dice(end), (std::array<int, 3>{1, 6, 1})) << end.dump();
     EXPECT_EQ(end.row(7), "    Vyhrana suma: 16000");

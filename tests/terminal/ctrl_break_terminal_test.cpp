@@ -1,0 +1,144 @@
+// Ctrl+Break in a real terminal: Ctrl+\ pressed while each of the ten
+// programs runs or waits ends it with "^C" at the cursor and exit status
+// 255, the picture left standing, the terminal's settings as before and the
+// cursor visible.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/terminal/tmux_run.h"
+
+namespace terminal_test {
+namespace {
+
+using Check = std::function<bool(const PaneScreen&)>;
+
+bool any_row(const PaneScreen& s, const std::function<bool(const std::string&)>& holds) {
+    for (int y = 1; y <= 25; ++y)
+        if (holds(s.row(y))) return true;
+    return false;
+}
+
+Check row_is(int row, std::string text) {
+    return [=](const PaneScreen& s) { return s.row(row) == text; };
+}
+
+Check row_contains(std::string text) {
+    return [=](const PaneScreen& s) {
+        return any_row(s, [&](const std::string& r) { return r.find(text) != std::string::npos; });
+    };
+}
+
+struct BreakCase {
+    const char* name;
+    Start start;
+    std::string typed; // typed at the size question of star_shapes, before `ready`
+    Check ready;       // the moment to press Ctrl+Break
+    Check after;       // the screen once the program ended, "^C" included
+};
+
+const std::string frame_row =
+    "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
+    "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
+    "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588";
+
+TEST(CtrlBreakInTerminal, EndsEveryProgramWithCaretCAndStatus255) {
+    const BreakCase cases[] = {
+        {"island_areas while an island is revealed",
+         {.program = "island_areas"},
+         "",
+         [](const PaneScreen& s) { return s.at(21, 2).glyph == "1" && s.fg(21, 2) == 2; },
+         [](const PaneScreen& s) {
+             return s.row(1) == frame_row && row_contains("^C")(s) && s.row(22) == "";
+         }},
+        {"lake_areas while land is revealed",
+         {.program = "lake_areas"},
+         "",
+         [](const PaneScreen& s) { return s.at(21, 2).glyph == "1" && s.fg(21, 2) == 1; },
+         [](const PaneScreen& s) {
+             return s.row(1) == frame_row && row_contains("^C")(s) && s.row(22) == "";
+         }},
+        {"film_fees at its key wait",
+         {.program = "film_fees", .files = {sample("filmy.txt"), sample("kodovanie.txt")}},
+         "",
+         row_is(19, "5725.8"),
+         [](const PaneScreen& s) {
+             return s.row(19) == "5725.8^C" && s.row(14) == "Honore Eda Vlkolinskeho za filmy:";
+         }},
+        {"film_counts at its key wait",
+         {.program = "film_counts", .files = {sample("nfilmov.txt")}},
+         "",
+         row_is(17, "4"),
+         [](const PaneScreen& s) {
+             return s.row(17) == "4^C" && s.row(12) == "Filmy Eda Vlkolinskeho:";
+         }},
+        {"star_shapes at the size question",
+         {.program = "star_shapes"},
+         "12",
+         row_is(1, "Zadaj pocet hviezdiciek: 12"),
+         row_is(1, "Zadaj pocet hviezdiciek: 12^C")},
+        {"star_shapes at the menu",
+         {.program = "star_shapes"},
+         "5\r",
+         row_is(10, "ESC - koniec"),
+         // The cursor stood below the highlighted first line.
+         [](const PaneScreen& s) {
+             return s.row(1) == "1 - stvorec" && s.row(2) == "^C- prazdny_stvorec";
+         }},
+        {"triple_dice during a throw",
+         {.program = "triple_dice"},
+         "",
+         row_is(7, "    Vyhrana suma: 1000"),
+         [](const PaneScreen& s) {
+             return s.row(7) == "    Vyhrana suma: 1000^C" &&
+                    s.text(28, 11, 5) == "\u250c\u2500\u2500\u2500\u2510";
+         }},
+        {"star_wave during a pause",
+         {.program = "star_wave"},
+         "",
+         [](const PaneScreen& s) { return s.at(52, 4).glyph == "*"; },
+         [](const PaneScreen& s) {
+             return s.at(40, 1).glyph == "*" &&
+                    any_row(s, [](const std::string& r) { return r == "^C"; });
+         }},
+        {"line_sketch at its key wait",
+         {.program = "line_sketch"},
+         "",
+         [](const PaneScreen& s) { return s.at(30, 10).glyph == "\u263b"; },
+         [](const PaneScreen& s) { return s.text(30, 10, 2) == "^C"; }},
+        {"star_quadrants among its stars",
+         {.program = "star_quadrants"},
+         "",
+         [](const PaneScreen& s) { return s.row(13) == std::string(80, '*'); },
+         [](const PaneScreen& s) {
+             return row_contains("^C")(s) &&
+                    any_row(s, [](const std::string& r) { return r == std::string(80, '*'); });
+         }},
+        {"star_frame among its stars",
+         {.program = "star_frame"},
+         "",
+         [](const PaneScreen& s) { return s.row(24) == " " + std::string(78, '*'); },
+         [](const PaneScreen& s) {
+             return row_contains("^C")(s) && s.row(2) == " " + std::string(78, '*');
+         }},
+    };
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxRun run(c.start);
+        if (!c.typed.empty()) {
+            ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
+                return s.row(1) == "Zadaj pocet hviezdiciek:";
+            })) << run.last().dump();
+            run.type(c.typed);
+        }
+        ASSERT_TRUE(run.wait_for(c.ready)) << run.last().dump();
+        run.keys({"C-\\"});
+        expect_clean_end(run, 255);
+        EXPECT_TRUE(c.after(run.screen())) << run.last().dump();
+    }
+}
+
+} // namespace
+} // namespace terminal_test
