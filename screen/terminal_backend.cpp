@@ -5,7 +5,9 @@
 // area; no alternate screen is used, so at the end the last picture stays
 // and the prompt comes below its 25 rows. Keys are read raw (poll, never a
 // non-blocking descriptor) and decoded to PC codes; Ctrl+\ and SIGINT are
-// Ctrl+Break. Sleeps go to absolute deadlines. A terminal smaller than
+// Ctrl+Break. Sleeps go to absolute deadlines, and a pause right after
+// another counts from its deadline, so that late wake-ups do not add up; a
+// busy loop's poll idles longer the more its redraws cost. A terminal smaller than
 // 80x25 shows a notice until it is made large enough. Graphics is shown in
 // a window or in the terminal's pixels (pixel_view.h).
 #include <poll.h>
@@ -17,8 +19,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <optional>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -124,12 +126,12 @@ private:
     // For a busy loop's polls: whether anything was shown since the last
     // poll, and when that poll returned.
     bool shown_since_poll_ = true;
+    std::optional<timespec> last_poll_end_;
     // For pauses one after another: the time the last now() read, the last
     // pause's deadline and how late its wake-up was.
     Millis last_now_ = 0;
     std::optional<Millis> last_deadline_;
     std::int64_t last_lateness_us_ = 0;
-    std::optional<timespec> last_poll_end_;
     TextScreen* shown_text_ = nullptr; // what the last present showed, for redraws while waiting
     std::unique_ptr<PixelView> view_;
 };

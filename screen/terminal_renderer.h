@@ -71,7 +71,7 @@ std::int64_t pause_start_ms(std::int64_t start_ms, std::optional<std::int64_t> p
 // hundredth of the core, up to busy_idle_limit_ms. A key or a signal ends
 // the wait at once, so no key is seen later for it; what the loop redraws
 // shows nothing new.
-inline constexpr int busy_idle_limit_ms = 16;
+inline constexpr int busy_idle_limit_ms = 32;
 int busy_poll_wait_ms(int asked_ms, std::int64_t work_us);
 
 // The whole screen as 25 lines, each ended by CR LF, in its colours: the
