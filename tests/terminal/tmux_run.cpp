@@ -26,7 +26,10 @@ namespace {
 // The pane's shell: job control on, so the program is the terminal's
 // foreground job as it is under an interactive shell; the bookkeeping files
 // stay outside the program's working folder.
-constexpr std::string_view runner = R"(set -m
+// A watchdog ends the server (and with it the program) should the test
+// itself be killed before it could.
+constexpr std::string_view runner = R"((sleep 900; tmux kill-server) > /dev/null 2>&1 &
+set -m
 cd work || exit 1
 stty -a > ../stty-before
 "$1"
