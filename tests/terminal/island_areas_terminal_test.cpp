@@ -44,7 +44,7 @@ struct Bar {
 TEST(IslandAreasInTerminal, RevealReportChartAndSpiral) {
     const std::string report = "Rozloha mora je:   537 Patri mu stvorcek [2,2]";
     TmuxRun run({.program = "island_areas", .rows = rows});
-    ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return s.row(22) == report; }, 180))
+    ASSERT_TRUE(run.wait_for_steady([&](const PaneScreen& s) { return s.row(22) == report; }, 180))
         << run.last().dump();
     const PaneScreen text = run.last();
 
@@ -88,8 +88,9 @@ TEST(IslandAreasInTerminal, RevealReportChartAndSpiral) {
         {10, 351, 11}, {11, 388, 12}, {13, 462, 14}, {15, 536, 1},
     };
     run.keys({"x"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return picture_fill(s, 129, 440) == 5; }))
-        << run.last().dump();
+    ASSERT_TRUE(run.wait_for_steady([](const PaneScreen& s) {
+        return picture_fill(s, 129, 440) == 5;
+    })) << run.last().dump();
     const PaneScreen chart = run.last();
     for (const Bar& b : bars)
         EXPECT_EQ(picture_fill(chart, b.x, 440), b.colour) << "bar " << b.number;
@@ -100,7 +101,7 @@ TEST(IslandAreasInTerminal, RevealReportChartAndSpiral) {
 
     // The spiral: the chart cleared, the half circles drawn.
     run.keys({"x"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
+    ASSERT_TRUE(run.wait_for_steady([](const PaneScreen& s) {
         int drawn = 0;
         for (int y = picture_top; y < picture_top + 30; ++y)
             for (int x = 1; x <= 80; ++x)

@@ -39,7 +39,7 @@ struct Slice {
 TEST(LakeAreasInTerminal, RevealCountPieAndArches) {
     const std::string report = "         Pocet jazier: 6";
     TmuxRun run({.program = "lake_areas", .rows = rows});
-    ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return s.row(22) == report; }, 180))
+    ASSERT_TRUE(run.wait_for_steady([&](const PaneScreen& s) { return s.row(22) == report; }, 180))
         << run.last().dump();
     const PaneScreen text = run.last();
 
@@ -70,8 +70,9 @@ TEST(LakeAreasInTerminal, RevealCountPieAndArches) {
         {6, 450, 311, 6}, // at 330 degrees
     };
     run.keys({"x"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return picture_fill(s, 294, 92) == 1; }))
-        << run.last().dump();
+    ASSERT_TRUE(run.wait_for_steady([](const PaneScreen& s) {
+        return picture_fill(s, 294, 92) == 1;
+    })) << run.last().dump();
     const PaneScreen chart = run.last();
     for (const Slice& s : slices)
         EXPECT_EQ(picture_fill(chart, s.x, s.y), s.colour) << "lake " << s.lake;
@@ -79,7 +80,7 @@ TEST(LakeAreasInTerminal, RevealCountPieAndArches) {
     EXPECT_EQ(chart.row(22), report) << "the text screen stays above the picture";
 
     run.keys({"x"});
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
+    ASSERT_TRUE(run.wait_for_steady([](const PaneScreen& s) {
         int drawn = 0;
         for (int y = picture_top; y < picture_top + 30; ++y)
             for (int x = 1; x <= 80; ++x)

@@ -92,6 +92,8 @@ TEST(StarShapesInTerminal, EveryFigureOfSizeFiveByItsDigit) {
             << "the menu after figure " << f.key << "\n"
             << run.last().dump();
     }
+    ASSERT_TRUE(run.wait_for_steady([](const PaneScreen& s) { return menu_shown(s, 1); }))
+        << run.last().dump();
     const PaneScreen shown = run.last();
     run.keys({"A"}); // a capital A at the menu ends at once, without the question
     expect_clean_end(run, 0, &shown);
@@ -139,7 +141,7 @@ TEST(StarShapesInTerminal, HighlightMovesAndWrapsAndTheQuestionEndsTheProgram) {
         << run.last().dump();
 
     run.keys({"Escape"});
-    ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) { return s.row(13) == question; }))
+    ASSERT_TRUE(run.wait_for_steady([&](const PaneScreen& s) { return s.row(13) == question; }))
         << run.last().dump();
     PaneScreen asked = run.last();
     EXPECT_EQ(asked.fg(1, 13), 15);

@@ -96,8 +96,9 @@ TEST(TextDrawingsInTerminal, LineSketchLeavesPiecesAndCornersBehindThePen) {
             {32, 9, "\u2518", 4},                        // down, then left
             {31, 9, "\u263b", 4},                        // the pen, in the colour set last
         };
-        ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.at(31, 9).glyph == "\u263b"; }))
-            << run.last().dump();
+        ASSERT_TRUE(run.wait_for_steady([](const PaneScreen& s) {
+            return s.at(31, 9).glyph == "\u263b";
+        })) << run.last().dump();
         PaneScreen s = run.last();
         for (const Piece& p : pieces) {
             EXPECT_EQ(s.at(p.column, p.row).glyph, p.glyph) << p.column << "," << p.row << "\n"

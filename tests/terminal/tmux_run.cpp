@@ -174,6 +174,19 @@ bool TmuxRun::wait_for(const std::function<bool(const PaneScreen&)>& holds, doub
     }
 }
 
+bool TmuxRun::wait_for_steady(const std::function<bool(const PaneScreen&)>& holds, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::optional<PaneScreen> previous;
+    for (int same = 0;;) {
+        PaneScreen s = screen();
+        same = holds(s) && previous && s == *previous ? same + 1 : 0;
+        if (same == 2) return true;
+        previous = s;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(poll_interval);
+    }
+}
+
 std::optional<int> TmuxRun::wait_for_end(double seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {

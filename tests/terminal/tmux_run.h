@@ -44,6 +44,9 @@ class TmuxRun {
     // Polls the pane until `holds` is true of it or `seconds` pass; true when
     // it held. The screen seen last stays in last().
     bool wait_for(const std::function<bool(const PaneScreen&)>& holds, double seconds = 60);
+    // As wait_for, and the pane also unchanged over three looks 50 ms apart,
+    // so that a picture still being written is not taken for the whole.
+    bool wait_for_steady(const std::function<bool(const PaneScreen&)>& holds, double seconds = 60);
     const PaneScreen& last() const { return last_; }
 
     // The program's exit status once it ended, or nothing after `seconds`.

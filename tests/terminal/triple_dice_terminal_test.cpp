@@ -75,8 +75,9 @@ TEST(TripleDiceInTerminal, OneKeyInEachOfTheFirstFiveThrowsWins16000) {
         --attempts;
     }
 
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.row(5) == attempts_row(0); }))
-        << run.last().dump();
+    ASSERT_TRUE(run.wait_for_steady([](const PaneScreen& s) {
+        return s.row(5) == attempts_row(0);
+    })) << run.last().dump();
     PaneScreen end = run.last();
     EXPECT_EQ(dice(end), (std::array<int, 3>{1, 6, 1})) << end.dump();
     EXPECT_EQ(end.row(7), "    Vyhrana suma: 16000");
