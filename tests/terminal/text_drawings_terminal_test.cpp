@@ -87,8 +87,9 @@ TEST(TextDrawingsInTerminal, LineSketchLeavesPiecesAndCornersBehindThePen) {
             return s.at(30, 10).glyph == "\u263b";
         })) << run.last().dump();
 
-        // Up, up, right, right, down, left from column 30, row 10.
-        run.keys({"Up", "Up", "Right", "Right", "Down", "Left"});
+        // Ctrl+C and Ctrl+Z are keys like any other, and move nothing; then
+        // up, up, right, right, down, left from column 30, row 10.
+        run.keys({"C-c", "C-z", "Up", "Up", "Right", "Right", "Down", "Left"});
         const Piece pieces[] = {
             {30, 10, "\u2502", 1},                       // straight up: a blue vertical line
             {30, 9, "\u2502", 1},  {30, 8, "\u250c", 4}, // up, then right: a red corner

@@ -24,13 +24,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // The pane's shell: job control on, so the program is the terminal's
-// foreground job as it is under an interactive shell; the bookkeeping files
-// stay outside the program's working folder.
+// foreground job as it is under an interactive shell; a line on the screen
+// before the program, to be found in the scrollback afterwards; the
+// bookkeeping files outside the program's working folder.
 // A watchdog ends the server (and with it the program) should the test
 // itself be killed before it could.
 constexpr std::string_view runner = R"((sleep 900; tmux kill-server) > /dev/null 2>&1 &
 set -m
 cd work || exit 1
+echo "before ${1##*/}"
 stty -a > ../stty-before
 "$1"
 status=$?
@@ -97,7 +99,8 @@ fs::path sample(std::string_view name) {
     return fs::path(DVANAST_SOURCE_DIR) / "sample" / name;
 }
 
-TmuxRun::TmuxRun(const Start& start) : rows_(start.rows), last_(columns, start.rows) {
+TmuxRun::TmuxRun(const Start& start)
+    : program_(start.program), rows_(start.rows), last_(columns, start.rows) {
     std::string templ = (fs::temp_directory_path() / "dvanast-tmux-XXXXXX").string();
     if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a scratch folder");
     scratch_ = templ;
@@ -204,6 +207,10 @@ std::string TmuxRun::stty_after() const {
     return read_file(scratch_ / "stty-after");
 }
 
+std::string TmuxRun::history() {
+    return tmux({"capture-pane", "-t", "run", "-p", "-S", "-", "-E", "-1"});
+}
+
 bool TmuxRun::cursor_visible() {
     return tmux({"display-message", "-p", "-t", "run", "#{cursor_flag}"}) == "1\n";
 }
@@ -216,6 +223,8 @@ void expect_clean_end(TmuxRun& run, int status, const PaneScreen* picture) {
     EXPECT_FALSE(run.stty_before().empty());
     EXPECT_EQ(run.stty_after(), run.stty_before()) << "the terminal's settings changed";
     EXPECT_TRUE(run.cursor_visible()) << "the cursor is hidden after the program";
+    EXPECT_NE(run.history().find("before " + run.program()), std::string::npos)
+        << "what the terminal showed before the program is not in its scrollback";
     if (picture) {
         PaneScreen after = run.screen();
         EXPECT_TRUE(after == *picture) << "the last picture changed at the end; before:\n"

@@ -55,12 +55,16 @@ class TmuxRun {
     std::string stty_before() const;
     std::string stty_after() const;
     bool cursor_visible();
+    // The pane's scrollback, the lines above its visible rows.
+    std::string history();
+    const std::string& program() const { return program_; }
 
     const std::filesystem::path& folder() const { return work_; }
 
   private:
     std::string tmux(std::vector<std::string> args);
 
+    std::string program_;
     std::filesystem::path scratch_, work_;
     std::string socket_;
     std::vector<std::string> environment_;
@@ -69,9 +73,10 @@ class TmuxRun {
 };
 
 // The checks after every program: it ended with `status`, the terminal's
-// settings are those from before, the cursor is visible, and the screen is
-// unchanged since `picture` when one is given (the program's last picture,
-// seen before the key that ended it). Adds failures.
+// settings are those from before, the cursor is visible, what the terminal
+// showed before the program is in its scrollback, and, when `picture` is
+// given (the program's last picture, seen before the key that ended it),
+// the screen still shows it. Adds failures.
 void expect_clean_end(TmuxRun& run, int status, const PaneScreen* picture = nullptr);
 
 } // namespace terminal_test
