@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -41,7 +42,6 @@ echo "$status" > ../status.new && mv ../status.new ../status
 exec sleep 1000000
 )";
 
-constexpr int columns = 80;
 constexpr auto poll_interval = std::chrono::milliseconds(50);
 
 std::string read_file(const fs::path& p) {
@@ -93,6 +93,12 @@ std::string run_process(const std::vector<std::string>& args, const std::vector<
     return text;
 }
 
+// `stty -a` without the terminal's size, which a test may change on purpose.
+std::string without_size(const std::string& settings) {
+    static const std::regex size("rows [0-9]+; columns [0-9]+; ");
+    return std::regex_replace(settings, size, "");
+}
+
 } // namespace
 
 fs::path sample(std::string_view name) {
@@ -100,7 +106,8 @@ fs::path sample(std::string_view name) {
 }
 
 TmuxRun::TmuxRun(const Start& start)
-    : program_(start.program), rows_(start.rows), last_(columns, start.rows) {
+    : program_(start.program), columns_(start.columns), rows_(start.rows),
+      last_(start.columns, start.rows) {
     std::string templ = (fs::temp_directory_path() / "dvanast-tmux-XXXXXX").string();
     if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a scratch folder");
     scratch_ = templ;
@@ -115,6 +122,9 @@ TmuxRun::TmuxRun(const Start& start)
     socket_ = scratch_.filename().string();
     environment_ = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + scratch_.string(),
                     "LANG=C.UTF-8"};
+    // The sanitizers' settings of the test run (suppressions) reach the programs too.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* v = std::getenv(name)) environment_.push_back(std::string(name) + "=" + v);
     for (const std::string& e : start.environment)
         environment_.push_back(e);
 
@@ -124,7 +134,7 @@ TmuxRun::TmuxRun(const Start& start)
           "-s",
           "run",
           "-x",
-          std::to_string(columns),
+          std::to_string(columns_),
           "-y",
           std::to_string(rows_),
           "-c",
@@ -162,9 +172,15 @@ void TmuxRun::type(std::string_view text) {
     tmux({"send-keys", "-t", "run", "-l", std::string(text)});
 }
 
+void TmuxRun::resize(int columns, int rows) {
+    tmux({"resize-window", "-t", "run", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+    columns_ = columns;
+    rows_ = rows;
+}
+
 PaneScreen TmuxRun::screen() {
     last_ =
-        PaneScreen::parse(tmux({"capture-pane", "-t", "run", "-p", "-e", "-N"}), columns, rows_);
+        PaneScreen::parse(tmux({"capture-pane", "-t", "run", "-p", "-e", "-N"}), columns_, rows_);
     return last_;
 }
 
@@ -221,7 +237,8 @@ void expect_clean_end(TmuxRun& run, int status, const PaneScreen* picture) {
                                    << run.screen().dump();
     EXPECT_EQ(*ended, status) << run.screen().dump();
     EXPECT_FALSE(run.stty_before().empty());
-    EXPECT_EQ(run.stty_after(), run.stty_before()) << "the terminal's settings changed";
+    EXPECT_EQ(without_size(run.stty_after()), without_size(run.stty_before()))
+        << "the terminal's settings changed";
     EXPECT_TRUE(run.cursor_visible()) << "the cursor is hidden after the program";
     EXPECT_NE(run.history().find("before " + run.program()), std::string::npos)
         << "what the terminal showed before the program is not in its scrollback";

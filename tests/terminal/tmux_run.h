@@ -21,7 +21,8 @@ namespace terminal_test {
 struct Start {
     std::string program;                           // a name in the folder of built programs
     std::vector<std::filesystem::path> files = {}; // copied into the working folder
-    int rows = 30;                                 // the pane is 80 columns by this many rows
+    int rows = 30;                                 // the pane's size
+    int columns = 80;
     std::vector<std::string> environment = {}; // NAME=value for the pane, besides the clean ones
 };
 
@@ -39,6 +40,8 @@ class TmuxRun {
     void keys(const std::vector<std::string>& names);
     // Each character of the text as typed.
     void type(std::string_view text);
+    // The terminal made this size, as a person drags its window.
+    void resize(int columns, int rows);
 
     PaneScreen screen();
     // Polls the pane until `holds` is true of it or `seconds` pass; true when
@@ -68,7 +71,7 @@ class TmuxRun {
     std::filesystem::path scratch_, work_;
     std::string socket_;
     std::vector<std::string> environment_;
-    int rows_;
+    int columns_, rows_;
     PaneScreen last_;
 };
 
