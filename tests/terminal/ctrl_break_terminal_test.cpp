@@ -1,8 +1,10 @@
 // Ctrl+Break in a real terminal: Ctrl+\ pressed while each of the ten
 // programs runs or waits ends it with "^C" at the cursor and exit status
 // 255, the picture left standing, the terminal's settings as before and the
-// cursor visible.
+// cursor visible. A terminate or hang-up signal puts the terminal back too.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <functional>
 #include <string>
@@ -137,6 +139,24 @@ TEST(CtrlBreakInTerminal, EndsEveryProgramWithCaretCAndStatus255) {
         run.keys({"C-\\"});
         expect_clean_end(run, 255);
         EXPECT_TRUE(c.after(run.screen())) << run.last().dump();
+    }
+}
+
+TEST(SignalsInTerminal, TerminateAndHangUpPutTheTerminalBack) {
+    // As a person's kill, or the hang-up that a closing terminal sends.
+    const struct {
+        int signal, status;
+    } cases[] = {{SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        TmuxRun run({.program = "star_wave"});
+        ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.at(52, 4).glyph == "*"; }))
+            << run.last().dump();
+        int pid = run.program_pid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, c.signal), 0);
+        expect_clean_end(run, c.status);
+        EXPECT_EQ(run.screen().at(40, 1).glyph, "*") << "the wave stays on the screen";
     }
 }
 

@@ -223,6 +223,20 @@ std::string TmuxRun::stty_after() const {
     return read_file(scratch_ / "stty-after");
 }
 
+int TmuxRun::cursor_row() {
+    return std::atoi(tmux({"display-message", "-p", "-t", "run", "#{cursor_y}"}).c_str()) + 1;
+}
+
+int TmuxRun::program_pid() {
+    std::string shell = tmux({"display-message", "-p", "-t", "run", "#{pane_pid}"});
+    shell.erase(shell.find_last_not_of('\n') + 1);
+    std::istringstream children(read_file("/proc/" + shell + "/task/" + shell + "/children"));
+    std::string name = program_.substr(0, 15); // the kernel keeps 15 characters of a name
+    for (std::string pid; children >> pid;)
+        if (read_file("/proc/" + pid + "/comm") == name + "\n") return std::atoi(pid.c_str());
+    return 0;
+}
+
 std::string TmuxRun::history() {
     return tmux({"capture-pane", "-t", "run", "-p", "-S", "-", "-E", "-1"});
 }
@@ -240,6 +254,7 @@ void expect_clean_end(TmuxRun& run, int status, const PaneScreen* picture) {
     EXPECT_EQ(without_size(run.stty_after()), without_size(run.stty_before()))
         << "the terminal's settings changed";
     EXPECT_TRUE(run.cursor_visible()) << "the cursor is hidden after the program";
+    EXPECT_GT(run.cursor_row(), 25) << "the prompt would stand in the picture";
     EXPECT_NE(run.history().find("before " + run.program()), std::string::npos)
         << "what the terminal showed before the program is not in its scrollback";
     if (picture) {

@@ -58,6 +58,10 @@ class TmuxRun {
     std::string stty_before() const;
     std::string stty_after() const;
     bool cursor_visible();
+    // The cursor's row, 1 at the top.
+    int cursor_row();
+    // The process id of the running program, 0 when none runs.
+    int program_pid();
     // The pane's scrollback, the lines above its visible rows.
     std::string history();
     const std::string& program() const { return program_; }
@@ -77,7 +81,8 @@ class TmuxRun {
 
 // The checks after every program: it ended with `status`, the terminal's
 // settings are those from before, the cursor is visible, what the terminal
-// showed before the program is in its scrollback, and, when `picture` is
+// showed before the program is in its scrollback, the cursor stands below
+// the picture's 25 rows for the shell's prompt, and, when `picture` is
 // given (the program's last picture, seen before the key that ended it),
 // the screen still shows it. Adds failures.
 void expect_clean_end(TmuxRun& run, int status, const PaneScreen* picture = nullptr);
