@@ -1,7 +1,9 @@
 // The star figures in a real terminal: the size typed at the start, the
 // menu with its highlight in black on light grey, each figure of size 5 by
 // its digit key (the rectangle 6 wide), a figure by Enter on a highlighted
-// line, the highlight's wrap, the exit question and its answers.
+// line, the highlight's wrap, the exit question and its answers, and the
+// keys as the terminal sends them: a, F7 and Ctrl+F4 end the menu at once,
+// arrows left and right, function and editing keys only redraw it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -148,6 +150,39 @@ TEST(StarShapesInTerminal, HighlightMovesAndWrapsAndTheQuestionEndsTheProgram) {
     EXPECT_EQ(asked.row(1), menu[0]);
     run.keys({"a"});
     expect_clean_end(run, 0, &asked);
+}
+
+// Started with size 5, at the menu.
+void start_at_menu(TmuxRun& run) {
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
+        return s.row(1) == "Zadaj pocet hviezdiciek:";
+    })) << run.last().dump();
+    run.type("5\r");
+    ASSERT_TRUE(run.wait_for_steady([](const PaneScreen& s) { return menu_shown(s, 1); }))
+        << run.last().dump();
+}
+
+TEST(StarShapesInTerminal, KeysThatEndTheMenuAtOnce) {
+    // a and A, and the keys whose second code is 97 or 65, as the terminal sends them.
+    for (const char* key : {"a", "F7", "C-F4"}) {
+        SCOPED_TRACE(key);
+        TmuxRun run({.program = "star_shapes"});
+        ASSERT_NO_FATAL_FAILURE(start_at_menu(run));
+        const PaneScreen menu_screen = run.last();
+        run.keys({key});
+        expect_clean_end(run, 0, &menu_screen);
+    }
+}
+
+TEST(StarShapesInTerminal, OtherKeysOnlyRedrawTheMenu) {
+    TmuxRun run({.program = "star_shapes"});
+    ASSERT_NO_FATAL_FAILURE(start_at_menu(run));
+    run.keys({"Left", "Right", "0", "Tab", "b", "C-c", "F1", "Home", "PageDown", "DC", "Down"});
+    ASSERT_TRUE(run.wait_for_steady([](const PaneScreen& s) { return menu_shown(s, 2); }))
+        << run.last().dump();
+    const PaneScreen menu_screen = run.last();
+    run.keys({"a"});
+    expect_clean_end(run, 0, &menu_screen);
 }
 
 } // namespace
