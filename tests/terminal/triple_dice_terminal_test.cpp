@@ -1,11 +1,13 @@
 // The dice gamble in a real terminal, with one key pressed during each of
 // the first five throws, each key sent once the throw stands on the screen:
 // doubles on throws 1, 2, 4 and 5, nothing on throw 3, and the final screen
-// with the dice 1, 6, 1, no attempts left and the sum 16000, until Enter.
+// with the dice 1, 6, 1, no attempts left and the sum 16000, until Enter;
+// an arrow key, or two keys at once, spending two throws.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "tests/terminal/tmux_run.h"
 
@@ -93,6 +95,27 @@ TEST(TripleDiceInTerminal, OneKeyInEachOfTheFirstFiveThrowsWins16000) {
 
     run.keys({"Enter"});
     expect_clean_end(run, 0, &end);
+}
+
+TEST(TripleDiceInTerminal, TwoCodesAtOnceSpendTwoThrows) {
+    // An arrow key gives two codes, and two keys typed at once are two:
+    // either way one is taken in throw 1 and the other in throw 2, both
+    // doubles, and throw 3 stands with 3 attempts and 4000.
+    const std::vector<std::vector<std::string>> presses{{"Up"}, {"x", "y"}};
+    for (const std::vector<std::string>& keys : presses) {
+        SCOPED_TRACE(keys.front());
+        TmuxRun run({.program = "triple_dice"});
+        ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
+            return dice(s) == std::array<int, 3>{1, 1, 6} && s.row(5) == attempts_row(5);
+        })) << run.last().dump();
+        run.keys(keys);
+        ASSERT_TRUE(run.wait_for_steady([](const PaneScreen& s) {
+            return dice(s) == std::array<int, 3>{2, 1, 3} && s.row(5) == attempts_row(3);
+        })) << run.last().dump();
+        EXPECT_EQ(run.last().row(7), "    Vyhrana suma: 4000");
+        run.keys({"C-\\"});
+        expect_clean_end(run, 255);
+    }
 }
 
 } // namespace
