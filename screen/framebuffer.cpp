@@ -178,9 +178,11 @@ void Framebuffer::set_pixel(int x, int y, std::uint8_t colour) {
     changed_ = true;
 }
 
+// At once rather than pixel by pixel; a screen that is black already is no change.
 void Framebuffer::clear_graphics() {
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) set_pixel(x, y, 0);
+    if (std::all_of(pixels_.begin(), pixels_.end(), [](std::uint8_t p) { return p == 0; })) return;
+    pixels_.fill(0);
+    changed_ = true;
 }
 
 // Every pattern fills solid (the programs use pattern 1 only); colours above
