@@ -238,6 +238,8 @@ std::string PaneScreen::dump() const {
         std::string n = std::to_string(y);
         out += std::string(3 - n.size(), ' ') + n + " |" + row(y) + "\n";
     }
+    out += "cursor at column " + std::to_string(cursor_.first) + ", row " +
+           std::to_string(cursor_.second) + "\n";
     return out;
 }
 

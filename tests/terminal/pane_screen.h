@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace terminal_test {
@@ -57,13 +58,19 @@ class PaneScreen {
     // symbols: the background of a blank, the foreground of a full block.
     int fill(int column, int row) const;
 
+    // The terminal's cursor, column and row from 1, when the capture gave it.
+    std::pair<int, int> cursor() const { return cursor_; }
+    void set_cursor(int column, int row) { cursor_ = {column, row}; }
+
     // Every row with its number, for failure messages.
     std::string dump() const;
+    // The same cells; the cursor may stand elsewhere.
     friend bool operator==(const PaneScreen&, const PaneScreen&);
 
   private:
     int columns_, rows_;
     std::vector<Cell> cells_;
+    std::pair<int, int> cursor_{0, 0};
 };
 
 // The VGA colour 0-15 a colour is exactly, or default_colour / other_colour.

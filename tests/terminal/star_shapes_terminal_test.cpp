@@ -65,9 +65,14 @@ TEST(StarShapesInTerminal, EveryFigureOfSizeFiveByItsDigit) {
     };
     TmuxRun run({.program = "star_shapes"});
     ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
-        return s.row(1) == "Zadaj pocet hviezdiciek:";
-    })) << run.last().dump();
+        return s.row(1) == "Zadaj pocet hviezdiciek:" && s.cursor() == std::make_pair(26, 1);
+    })) << "typing goes behind the question\n"
+        << run.last().dump();
     run.type("5");
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
+        return s.row(1) == "Zadaj pocet hviezdiciek: 5" && s.cursor() == std::make_pair(27, 1);
+    })) << "the cursor behind the echo\n"
+        << run.last().dump();
     run.keys({"Enter"});
     ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return menu_shown(s, 1); }))
         << run.last().dump();

@@ -84,8 +84,9 @@ TEST(TextDrawingsInTerminal, LineSketchLeavesPiecesAndCornersBehindThePen) {
         SCOPED_TRACE(mode);
         TmuxRun run({.program = "line_sketch", .environment = {mode}});
         ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
-            return s.at(30, 10).glyph == "\u263b";
-        })) << run.last().dump();
+            return s.at(30, 10).glyph == "\u263b" && s.cursor() == std::make_pair(30, 10);
+        })) << "the cursor stands on the pen\n"
+            << run.last().dump();
 
         // Ctrl+C and Ctrl+Z are keys like any other, and move nothing; then
         // up, up, right, right, down, left from column 30, row 10.
@@ -98,8 +99,9 @@ TEST(TextDrawingsInTerminal, LineSketchLeavesPiecesAndCornersBehindThePen) {
             {31, 9, "\u263b", 4},                        // the pen, in the colour set last
         };
         ASSERT_TRUE(run.wait_for_steady([](const PaneScreen& s) {
-            return s.at(31, 9).glyph == "\u263b";
-        })) << run.last().dump();
+            return s.at(31, 9).glyph == "\u263b" && s.cursor() == std::make_pair(31, 9);
+        })) << "the cursor goes with the pen\n"
+            << run.last().dump();
         PaneScreen s = run.last();
         for (const Piece& p : pieces) {
             EXPECT_EQ(s.at(p.column, p.row).glyph, p.glyph) << p.column << "," << p.row << "\n"

@@ -179,8 +179,16 @@ void TmuxRun::resize(int columns, int rows) {
 }
 
 PaneScreen TmuxRun::screen() {
-    last_ =
-        PaneScreen::parse(tmux({"capture-pane", "-t", "run", "-p", "-e", "-N"}), columns_, rows_);
+    // The cells and the cursor in one go, so that they belong together.
+    std::string out = tmux({"capture-pane", "-t", "run", "-p", "-e", "-N", ";", "display-message",
+                            "-p", "-t", "run", "#{cursor_x} #{cursor_y}"});
+    std::size_t end = out.find_last_of('\n', out.size() >= 2 ? out.size() - 2 : 0);
+    std::istringstream at(end == std::string::npos ? out : out.substr(end + 1));
+    int x = -1, y = -1;
+    at >> x >> y;
+    last_ = PaneScreen::parse(
+        std::string_view(out).substr(0, end == std::string::npos ? 0 : end + 1), columns_, rows_);
+    last_.set_cursor(x + 1, y + 1);
     return last_;
 }
 
@@ -223,8 +231,11 @@ std::string TmuxRun::stty_after() const {
     return read_file(scratch_ / "stty-after");
 }
 
-int TmuxRun::cursor_row() {
-    return std::atoi(tmux({"display-message", "-p", "-t", "run", "#{cursor_y}"}).c_str()) + 1;
+std::pair<int, int> TmuxRun::cursor() {
+    std::istringstream at(tmux({"display-message", "-p", "-t", "run", "#{cursor_x} #{cursor_y}"}));
+    int x = -1, y = -1;
+    at >> x >> y;
+    return {x + 1, y + 1};
 }
 
 int TmuxRun::program_pid() {
@@ -254,7 +265,7 @@ void expect_clean_end(TmuxRun& run, int status, const PaneScreen* picture) {
     EXPECT_EQ(without_size(run.stty_after()), without_size(run.stty_before()))
         << "the terminal's settings changed";
     EXPECT_TRUE(run.cursor_visible()) << "the cursor is hidden after the program";
-    EXPECT_GT(run.cursor_row(), 25) << "the prompt would stand in the picture";
+    EXPECT_GT(run.cursor().second, 25) << "the prompt would stand in the picture";
     EXPECT_NE(run.history().find("before " + run.program()), std::string::npos)
         << "what the terminal showed before the program is not in its scrollback";
     if (picture) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/terminal/pane_screen.h"
@@ -58,8 +59,8 @@ class TmuxRun {
     std::string stty_before() const;
     std::string stty_after() const;
     bool cursor_visible();
-    // The cursor's row, 1 at the top.
-    int cursor_row();
+    // Where the terminal's cursor stands: column and row, from 1.
+    std::pair<int, int> cursor();
     // The process id of the running program, 0 when none runs.
     int program_pid();
     // The pane's scrollback, the lines above its visible rows.

@@ -63,7 +63,8 @@ TEST(TripleDiceInTerminal, OneKeyInEachOfTheFirstFiveThrowsWins16000) {
     int attempts = 5;
     for (const Throw& t : throws) {
         ASSERT_TRUE(run.wait_for([&](const PaneScreen& s) {
-            return dice(s) == t.dice && s.row(5) == attempts_row(attempts);
+            return dice(s) == t.dice && s.row(5) == attempts_row(attempts) &&
+                   s.cursor() == std::make_pair(23, 7); // behind the sum
         })) << "throw with "
             << attempts << " attempts\n"
             << run.last().dump();
