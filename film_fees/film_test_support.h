@@ -6,56 +6,30 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "common/run_error.h"
+#include "common/test_scratch_folder.h"
 #include "screen/text_screen.h"
 
 namespace film_test {
 
-// Chdirs into a new empty folder under the system's temporary folder, and
-// back (removing it) when the test ends.
-class ScratchFolder {
+// A new empty folder under the system's temporary folder that is the
+// working directory while the test runs, and removed at its end.
+class ScratchFolder : public common::testing::ScratchFolder {
 public:
-    ScratchFolder() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "films-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchFolder() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ScratchFolder() : common::testing::ScratchFolder("dvanast-films"), inside_(path()) {}
 
-    void put(const std::string& name, std::string_view bytes) const {
-        std::ofstream out(path_ / name, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) ADD_FAILURE() << "cannot write " << name;
-    }
     // A copy of a file of the repository's sample data.
     void put_sample(const std::string& name) const {
-        std::filesystem::copy_file(std::filesystem::path(DVANAST_SOURCE_DIR) / "sample" / name, path_ / name);
-    }
-    bool has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-    std::string get(const std::string& name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
-        if (!in) ADD_FAILURE() << "no file " << name;
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::filesystem::copy_file(std::filesystem::path(DVANAST_SOURCE_DIR) / "sample" / name, path() / name);
     }
 
 private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
+    common::testing::WorkingFolder inside_; // goes first, so the folder is left before it is removed
 };
 
 // The lines, each ended by carriage return and line feed.

@@ -14,7 +14,7 @@ namespace {
 
 using island_areas::Survey;
 using survey_test::Plan;
-using survey_test::ScratchDir;
+using common::testing::ScratchFolder;
 using survey_test::Snapshot;
 using survey_test::Timeline;
 
@@ -29,7 +29,7 @@ const Discovery discoveries[] = {
 // Each island's first cell lights up in its colour once the cells of the
 // islands before it have had their 200 ms each, and not a moment before.
 TEST(IslandReveal, EachIslandStartsAtItsFirstCellInItsColourAfterThoseBefore) {
-    ScratchDir dir;
+    ScratchFolder dir("dvanast-surveys");
     Timeline timeline;
     int before = 0;
     for (const Discovery& d : discoveries) {
@@ -38,7 +38,7 @@ TEST(IslandReveal, EachIslandStartsAtItsFirstCellInItsColourAfterThoseBefore) {
         timeline.snap_at(t + 100, "after" + std::to_string(d.island));
         before += d.area;
     }
-    const auto run = screen::run_scripted(island_areas::island_areas, timeline.str(), dir.str());
+    const auto run = screen::run_scripted(island_areas::island_areas, timeline.str(), dir.path().string());
     EXPECT_EQ(run.status, 124) << "the run waits for the key that ends the text phase";
 
     before = 0;
@@ -65,13 +65,13 @@ TEST(IslandReveal, CellsOfAnIslandAppearOneEvery200msInFillOrder) {
         {0, 2, {{2, 21}, {3, 21}, {4, 21}, {4, 22}, {5, 22}, {5, 23}, {5, 24}, {6, 24}, {7, 24}, {7, 23}, {7, 22}, {6, 22}}},
         {77, 8, {{6, 3}, {6, 4}, {6, 5}, {7, 5}, {8, 5}, {8, 4}, {8, 3}, {7, 3}}},
     };
-    ScratchDir dir;
+    ScratchFolder dir("dvanast-surveys");
     Timeline timeline;
     for (const Island& island : islands)
         for (std::size_t i = 0; i < island.cells.size(); ++i)
             timeline.snap_at(200LL * (island.first_index + static_cast<long long>(i)) + 100,
                              "cell" + std::to_string(island.first_index + i));
-    const auto run = screen::run_scripted(island_areas::island_areas, timeline.str(), dir.str());
+    const auto run = screen::run_scripted(island_areas::island_areas, timeline.str(), dir.path().string());
     EXPECT_EQ(run.status, 124);
     for (const Island& island : islands)
         for (std::size_t i = 0; i < island.cells.size(); ++i) {
@@ -94,8 +94,8 @@ TEST(IslandReveal, CellsTouchingOnlyAtACornerAreDifferentIslands) {
 }
 
 TEST(IslandReport, Row22GivesTheSeaAfter153CellsOf200ms) {
-    ScratchDir dir;
-    const auto run = screen::run_scripted(island_areas::island_areas, "wait 30599 snap last_cell", dir.str());
+    ScratchFolder dir("dvanast-surveys");
+    const auto run = screen::run_scripted(island_areas::island_areas, "wait 30599 snap last_cell", dir.path().string());
     EXPECT_EQ(run.status, 124);
     EXPECT_EQ(run.time_ms, 153 * 200) << "the report comes when the last cell's 200 ms are over";
     const Snapshot last(dir, "last_cell");

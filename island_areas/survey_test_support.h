@@ -7,8 +7,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <numbers>
@@ -17,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/test_scratch_folder.h"
 #include "island_areas/survey_grid.h"
 #include "screen/entry.h"
 #include "screen/framebuffer.h"
@@ -88,25 +87,6 @@ screen::ScriptedRun run_survey(const Plan& plan, const std::function<void(S&)>& 
         script);
 }
 
-// A folder for snapshots, removed at the end of the test.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "surveys-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-        path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string str() const { return path_.string(); }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // Builds a key script that places snapshots at absolute virtual times (in
 // increasing order), then any further tokens.
 class Timeline {
@@ -131,10 +111,10 @@ private:
 // A text snapshot read back: characters as Unicode, colours as numbers.
 class Snapshot {
 public:
-    Snapshot(const ScratchDir& dir, const std::string& name) {
-        std::ifstream txt(dir / (name + ".txt"), std::ios::binary);
-        std::ifstream colours(dir / (name + ".colours"));
-        std::ifstream json(dir / (name + ".json"));
+    Snapshot(const common::testing::ScratchFolder& dir, const std::string& name) {
+        std::ifstream txt(dir.path() / (name + ".txt"), std::ios::binary);
+        std::ifstream colours(dir.path() / (name + ".colours"));
+        std::ifstream json(dir.path() / (name + ".json"));
         if (!txt || !colours || !json) throw std::runtime_error("snapshot " + name + " missing");
         std::string line;
         for (int y = 1; y <= 25 && std::getline(txt, line); ++y) decode_row(y, line);
@@ -192,7 +172,7 @@ private:
 // the one map cell newly shown in a colour in it ({0, 0} when none is).
 template <class S>
 std::vector<std::pair<int, int>> reveal_order(const Plan& plan, int cells, const std::function<void(S&)>& reveal) {
-    ScratchDir dir;
+    common::testing::ScratchFolder dir("dvanast-surveys");
     Timeline timeline;
     for (int i = 0; i < cells; ++i) timeline.snap_at(200LL * i + 100, "step" + std::to_string(i));
     const auto run = screen::run_scripted(
@@ -200,7 +180,7 @@ std::vector<std::pair<int, int>> reveal_order(const Plan& plan, int cells, const
             S survey(con, plan.picture());
             reveal(survey);
         },
-        timeline.str(), dir.str());
+        timeline.str(), dir.path().string());
     EXPECT_EQ(run.status, 0) << run.message;
     std::vector<std::pair<int, int>> order;
     std::array<bool, 20 * 42> shown{};

@@ -14,7 +14,7 @@ namespace {
 
 using lake_areas::Survey;
 using survey_test::Plan;
-using survey_test::ScratchDir;
+using common::testing::ScratchFolder;
 using survey_test::Snapshot;
 using survey_test::Timeline;
 
@@ -58,13 +58,13 @@ TEST(LakeReveal, CellsAppearOneEvery200msInFillOrderInTheirValuesColour) {
              {7, 24, 2}, {7, 23, 3}, {7, 22, 1}, {6, 22, 1}}},
         {77, {{6, 3, 4}, {6, 4, 1}, {6, 5, 1}, {7, 5, 4}, {8, 5, 7}, {8, 4, 5}, {8, 3, 4}, {7, 3, 8}}},
     };
-    ScratchDir dir;
+    ScratchFolder dir("dvanast-surveys");
     Timeline timeline;
     for (const Piece& p : pieces)
         for (std::size_t i = 0; i < p.cells.size(); ++i)
             timeline.snap_at(200LL * (p.first_index + static_cast<long long>(i)) + 100,
                              "cell" + std::to_string(p.first_index + i));
-    const auto run = screen::run_scripted(lake_areas::lake_areas, timeline.str(), dir.str());
+    const auto run = screen::run_scripted(lake_areas::lake_areas, timeline.str(), dir.path().string());
     EXPECT_EQ(run.status, 124);
     for (const Piece& p : pieces)
         for (std::size_t i = 0; i < p.cells.size(); ++i) {

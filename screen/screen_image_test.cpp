@@ -3,6 +3,7 @@
 // read back pixel for pixel or report why they could not be written.
 #include "screen/image.h"
 
+#include "common/test_scratch_folder.h"
 #include "screen/font.h"
 #include "screen/palette.h"
 
@@ -10,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,14 +25,8 @@ Rgb rgb_at(const Image& image, int x, int y) {
 
 class PngFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/dvanast_image_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string path(const std::string& file) const { return (dir_ / file).string(); }
-    std::filesystem::path dir_;
+    std::string path(const std::string& file) const { return folder_.file(file); }
+    common::testing::ScratchFolder folder_{"dvanast-image"};
 };
 
 // Every colour in a pattern that differs on every row and column.
@@ -120,7 +114,7 @@ TEST_F(PngFile, FailedWritesAreReportedAndLeaveNoFile) {
     };
     const WriteCase cases[] = {
         {"a folder that is not there", path("missing/picture.png"), ENOENT},
-        {"a folder in place of the file", dir_.string(), EISDIR},
+        {"a folder in place of the file", folder_.path().string(), EISDIR},
         {"a full device, found at the flush or close", "/dev/full", ENOSPC},
     };
     for (const WriteCase& c : cases) {

@@ -15,16 +15,13 @@ namespace text_tools::testing {
 
 // The run-time error code the block ended with, or 0 at a normal end.
 inline int run_in(const common::testing::ScratchFolder& folder, const std::function<void()>& block) {
-    auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path());
-    int code = 0;
+    const common::testing::WorkingFolder inside(folder.path());
     try {
         block();
     } catch (const common::RunError& e) {
-        code = e.code;
+        return e.code;
     }
-    std::filesystem::current_path(previous);
-    return code;
+    return 0;
 }
 
 } // namespace text_tools::testing

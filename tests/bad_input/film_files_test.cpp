@@ -93,7 +93,7 @@ struct Row {
 
 void run_rows(const std::string& program, const std::vector<Row>& table) {
     for (const Row& row : table) {
-        bad_input::Folder folder;
+        common::testing::ScratchFolder folder("dvanast-bad-input");
         for (const auto& [name, bytes] : row.given) folder.put(name, bytes);
         if (row.setup) row.setup(folder.path());
         bad_input::Run run = bad_input::run_program(program, folder.path(), "x");

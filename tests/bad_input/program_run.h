@@ -20,36 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "common/test_scratch_folder.h"
+
 namespace bad_input {
 
 namespace fs = std::filesystem;
-
-// A folder under the temporary directory, removed with its contents at the end.
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "dvanast-bad-input-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch folder";
-        path_ = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    const fs::path& path() const { return path_; }
-    void put(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(path_ / name, std::ios::binary);
-        out << bytes;
-        if (!out.flush()) ADD_FAILURE() << "cannot write " << name;
-    }
-
-private:
-    fs::path path_;
-};
 
 inline std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -109,7 +84,8 @@ inline std::string drain(int fd) {
 // (to the user nobody), so that a read-only file or folder is one for it.
 inline Run run_program(const std::string& program, const fs::path& folder, const std::string& keys,
                        bool unprivileged = false) {
-    Folder dump; // snapshots go outside the working folder, whose files are compared
+    // The keys and snapshots go outside the working folder, whose files are compared.
+    common::testing::ScratchFolder dump("dvanast-bad-input");
     std::string key_path = (dump.path() / "keys").string();
     dump.put("keys", keys);
     std::string dump_path = (dump.path() / "snaps").string();

@@ -100,7 +100,7 @@ TEST(BadTextFiles, Tools) {
          {{"kopia.txt", "the ***\r\noci"}}},
     };
     for (const Row& row : table) {
-        bad_input::Folder folder;
+        common::testing::ScratchFolder folder("dvanast-bad-input");
         for (const auto& [name, bytes] : row.given) folder.put(name, bytes);
         ::chmod(folder.path().c_str(), 0777); // the unprivileged run may write here
         for (const auto& [name, bytes] : row.given) ::chmod((folder.path() / name).c_str(), 0666);

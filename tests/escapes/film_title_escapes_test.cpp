@@ -21,18 +21,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/test_scratch_folder.h"
 #include "film_fees/film_fees.h"
 #include "screen/entry.h"
 #include "screen/vterm_harness.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::string_literals;
 using screen::harness::ChildEnd;
 using screen::harness::PtyChild;
@@ -49,40 +48,20 @@ const std::string films =
     "Prvy riadok\r\nDruhy riadok;Edo Vlkolinsky;60 0 6\r\n"s;
 const std::string key = "1 1\r\n9 2\r\n";
 
-class Folder {
+// A scratch folder holding the films and the key.
+class Folder : public common::testing::ScratchFolder {
 public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "dvanast-escapes-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch folder";
-        path_ = pattern;
+    Folder() : common::testing::ScratchFolder("dvanast-escapes") {
         put("filmy.txt", films);
         put("kodovanie.txt", key);
     }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    void put(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(path_ / name, std::ios::binary);
-        out << bytes;
-    }
-    std::string get(const std::string& name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-private:
-    fs::path path_;
 };
 
 // The picture the text-screen model makes of these films: film_fees run
 // through the scripted backend in the same folder, one key at its wait.
 screen::TextScreen model_picture(const Folder& folder) {
-    auto previous = fs::current_path();
-    fs::current_path(folder.path());
+    const common::testing::WorkingFolder inside(folder.path());
     screen::ScriptedRun run = screen::run_scripted(film_fees::film_fees, "x");
-    fs::current_path(previous);
     EXPECT_EQ(run.status, 0);
     return run.text;
 }

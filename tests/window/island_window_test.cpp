@@ -6,6 +6,7 @@
 // back and their pixels compared with the chart's bars at the window's
 // scale. At the end the window is gone and the terminal keeps the text
 // screen. Skipped where Xvfb, xdotool, xwd or convert is missing.
+#include "common/test_scratch_folder.h"
 #include "screen/image.h"
 #include "screen/vterm_harness.h"
 
@@ -108,25 +109,6 @@ public:
 private:
     pid_t pid_ = -1;
     std::string display_;
-};
-
-// A folder of its own for the run and its screenshots, removed at the end.
-class Scratch {
-public:
-    Scratch() {
-        std::string name = (std::filesystem::temp_directory_path() / "island_window_XXXXXX").string();
-        if (::mkdtemp(name.data())) path_ = name;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 // The program's window: its id, "" while there is none.
@@ -298,8 +280,8 @@ void survey_in_window(const WindowRun& run) {
     }
     const XServer x(run.screen_size);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    const Scratch scratch;
-    ASSERT_FALSE(scratch.path().empty());
+    // A folder of its own for the run and its screenshots.
+    const common::testing::ScratchFolder scratch("dvanast-island-window");
     const std::string folder = scratch.path().string();
     const std::string program = std::string(DVANAST_BIN_DIR) + "/island_areas";
     PtyChild child(
