@@ -5,12 +5,10 @@
 #include "screen/pixel_view.h"
 
 #include "screen/image.h"
+#include "screen/x_server.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,53 +23,12 @@
 namespace screen {
 namespace {
 
-bool have(const char* tool) {
-    const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-// An X server on a display number it picks itself, stopped at the end.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char ch;
-        while (::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-        ::close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 class WindowViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!have("Xvfb") || !have("xwd") || !have("convert") || !have("xdotool")) return;
-        server_ = new Xvfb;
+        for (const char* tool : {"Xvfb", "xwd", "convert", "xdotool"})
+            if (!harness::have_tool(tool)) return;
+        server_ = new harness::XServer("1024x768x24");
     }
     static void TearDownTestSuite() {
         delete server_;
@@ -91,11 +48,11 @@ protected:
     }
     static std::string window_name() { return program_invocation_short_name; }
 
-    static Xvfb* server_;
+    static harness::XServer* server_;
     std::optional<std::string> saved_display_;
 };
 
-Xvfb* WindowViewTest::server_ = nullptr;
+harness::XServer* WindowViewTest::server_ = nullptr;
 
 Framebuffer chart() {
     Framebuffer fb;

@@ -9,12 +9,10 @@
 #include "common/test_scratch_folder.h"
 #include "screen/image.h"
 #include "screen/vterm_harness.h"
+#include "screen/x_server.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +31,7 @@ using screen::Image;
 using screen::harness::ChildEnd;
 using screen::harness::PtyChild;
 using screen::harness::VirtualTerminal;
+using screen::harness::XServer;
 
 const std::string report = "Rozloha mora je:   537 Patri mu stvorcek [2,2]";
 
@@ -44,11 +43,6 @@ const char* const cyan = "00aaaa";
 const char* const magenta = "aa00aa";
 const char* const brown = "aa5500";
 const char* const white = "ffffff";
-
-bool have(const char* tool) {
-    const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
 
 struct Ran {
     int status = -1;
@@ -67,60 +61,21 @@ Ran shell(const std::string& command) {
     return ran;
 }
 
-// An X server with one screen of the given size, on a display number it
-// picks itself (so parallel runs never clash), stopped at the end.
-class XServer {
-public:
-    explicit XServer(const std::string& screen_size) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_size.c_str(), "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char ch;
-        while (::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-        ::close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~XServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    const std::string& display() const { return display_; }
-    // A shell command run against this server.
-    Ran run(const std::string& command) const { return shell("DISPLAY=" + display_ + "; export DISPLAY; " + command); }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
+// A shell command run against the X server.
+Ran run_on(const XServer& x, const std::string& command) {
+    return shell("DISPLAY=" + x.display() + "; export DISPLAY; " + command);
+}
 
 // The program's window: its id, "" while there is none.
 std::string window_of(const XServer& x) {
-    const Ran ran = x.run("xdotool search --name '^island_areas$' 2>/dev/null");
+    const Ran ran = run_on(x, "xdotool search --name '^island_areas$' 2>/dev/null");
     if (ran.status != 0) return "";
     return ran.out.substr(0, ran.out.find('\n'));
 }
 
 // The window's size as the server has it, "WIDTHxHEIGHT".
 std::string size_of(const XServer& x, const std::string& window) {
-    const Ran ran = x.run("xdotool getwindowgeometry " + window + " 2>/dev/null");
+    const Ran ran = run_on(x, "xdotool getwindowgeometry " + window + " 2>/dev/null");
     const std::string label = "Geometry: ";
     const auto at = ran.out.find(label);
     if (at == std::string::npos) return "";
@@ -130,7 +85,7 @@ std::string size_of(const XServer& x, const std::string& window) {
 
 std::optional<Image> screenshot(const XServer& x, const std::string& window, const std::filesystem::path& file) {
     const Ran ran =
-        x.run("xwd -silent -id " + window + " 2>/dev/null | convert xwd:- png:'" + file.string() + "' 2>/dev/null");
+        run_on(x, "xwd -silent -id " + window + " 2>/dev/null | convert xwd:- png:'" + file.string() + "' 2>/dev/null");
     if (ran.status != 0) return std::nullopt;
     return screen::read_png(file.string());
 }
@@ -266,7 +221,7 @@ void press(const XServer& x, PtyChild& child, const std::string& window, const K
     }
     // A key that ends the program closes the window between the key's press
     // and its release, and xdotool then fails to send the release.
-    const Ran ran = x.run("xdotool key --window " + window + " " + key.keys + " 2>/dev/null");
+    const Ran ran = run_on(x, "xdotool key --window " + window + " " + key.keys + " 2>/dev/null");
     if (!ends_program) {
         EXPECT_EQ(ran.status, 0) << "xdotool key " << key.keys;
     }
@@ -276,7 +231,7 @@ void press(const XServer& x, PtyChild& child, const std::string& window, const K
 // run reaches it, and the end.
 void survey_in_window(const WindowRun& run) {
     for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert"}) {
-        if (!have(tool)) GTEST_SKIP() << tool << " is missing";
+        if (!screen::harness::have_tool(tool)) GTEST_SKIP() << tool << " is missing";
     }
     const XServer x(run.screen_size);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
