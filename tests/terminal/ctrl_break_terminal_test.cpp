@@ -115,8 +115,11 @@ TEST(CtrlBreakInTerminal, EndsEveryProgramWithCaretCAndStatus255) {
          "",
          [](const PaneScreen& s) { return s.row(13) == std::string(80, '*'); },
          [](const PaneScreen& s) {
-             return row_contains("^C")(s) &&
-                    any_row(s, [](const std::string& r) { return r == std::string(80, '*'); });
+             // A position on the cross gets no star, but the cursor goes
+             // there all the same, so "^C" may stand on the cross itself.
+             std::string cross = s.row(13);
+             if (const auto at = cross.find("^C"); at != std::string::npos) cross.replace(at, 2, "**");
+             return row_contains("^C")(s) && cross == std::string(80, '*');
          }},
         {"star_frame among its stars",
          {.program = "star_frame"},
