@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "film_fees/film_test_support.h"
+#include "film_fees/sample_screens.h"
 #include "screen/entry.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 using film_test::columns;
 using film_test::dos_lines;
 using film_test::row;
+using film_test::rows;
 using film_test::ScratchFolder;
 
 // Runs `block` on the state of one film_counts run, on a scripted console.
@@ -32,12 +34,6 @@ screen::ScriptedRun run_with(const std::function<void(film_counts::FilmCounts&)>
             block(run);
         },
         script);
-}
-
-std::vector<std::string> rows(const screen::TextScreen& text, int n) {
-    std::vector<std::string> r;
-    for (int y = 1; y <= n; ++y) r.push_back(row(text, y));
-    return r;
 }
 
 // A title right-aligned in 40 columns and its sum in the next 10.
@@ -278,26 +274,9 @@ TEST(FilmCounts, SampleRun) {
     folder.put("kfilmy.txt", "");
     auto result = screen::run_scripted(film_counts::film_counts, "wait 1000 x");
     EXPECT_EQ(result.status, 0);
-    const std::vector<std::string> expected = {
-        "                             Cesta domov     10000",
-        "                           Kamenne srdce       900",
-        "                Posledny vlak do Breziec       765",
-        "Tajomstvo starej kovacskej dielne pod Si       680",
-        "                               Vlci hlas       500",
-        "                           Dom pri rieke       500",
-        "                           Most cez Hron       500",
-        "                      Zimna noc na Orave       305",
-        "                           Stopy v snehu       300",
-        "                          Leto v Tatrach       130",
-        "",
-        "Filmy Eda Vlkolinskeho:",
-        "Posledny vlak do Breziec",
-        "Tajomstvo starej kovacskej dielne pod Sitnom",
-        "Kamenne srdce",
-        "Vlci hlas",
-        "4",
-        "",
-    };
+    // The table, then one blank row below it.
+    std::vector<std::string> expected = film_test::sample_count_screen;
+    expected.push_back("");
     EXPECT_EQ(rows(result.text, 18), expected);
     EXPECT_EQ(result.text.cursor_x(), 2);
     EXPECT_EQ(result.text.cursor_y(), 17);

@@ -14,6 +14,7 @@
 
 #include "common/fields.h"
 #include "film_fees/film_test_support.h"
+#include "film_fees/sample_screens.h"
 #include "screen/entry.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 using film_test::columns;
 using film_test::dos_lines;
 using film_test::row;
+using film_test::rows;
 using film_test::ScratchFolder;
 
 // Runs `block` on the state of one film_fees run, on a scripted console.
@@ -32,13 +34,6 @@ screen::ScriptedRun run_with(const std::function<void(film_fees::FilmFees&)>& bl
             block(run);
         },
         script);
-}
-
-// The rows 1..n of the screen, trailing blanks dropped.
-std::vector<std::string> rows(const screen::TextScreen& text, int n) {
-    std::vector<std::string> r;
-    for (int y = 1; y <= n; ++y) r.push_back(row(text, y));
-    return r;
 }
 
 const std::string title_40 = "Tajomstvo starej kovacskej dielne pod Si";
@@ -289,28 +284,9 @@ TEST(FilmFees, SampleRun) {
     folder.put_sample("kodovanie.txt");
     auto result = screen::run_scripted(film_fees::film_fees, "start 7 0 1 1 wait 1000 x");
     EXPECT_EQ(result.status, 0);
-    const std::vector<std::string> expected = {
-        "Leto v Tatrach                               -54.5",
-        "Zimna noc na Orave                           -50.0",
-        "Cesta domov                                   -5.0",
-        "Most cez Hron                                  0.0",
-        "Hviezda nad mestom                            10.0",
-        "Stopy v snehu                                 70.0",
-        "Pisen o doline                                82.3",
-        "Dom pri rieke                                100.0",
-        "Tajomstvo starej kovacskej dielne pod Si      100.0",
-        "Vlci hlas                                    100.0",
-        "Posledny vlak do Breziec                     190.0",
-        "Kamenne srdce                                225.5",
-        "",
-        "Honore Eda Vlkolinskeho za filmy:",
-        "Posledny vlak do Breziec",
-        "Tajomstvo starej kovacskej dielne pod Sitnom",
-        "Kamenne srdce",
-        "Vlci hlas",
-        "5725.8",
-        "",
-    };
+    // The table, then one blank row below it.
+    std::vector<std::string> expected = film_test::sample_fee_screen;
+    expected.push_back("");
     EXPECT_EQ(rows(result.text, 20), expected);
     EXPECT_EQ(result.text.cursor_x(), 7);
     EXPECT_EQ(result.text.cursor_y(), 19);

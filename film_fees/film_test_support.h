@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/run_error.h"
 #include "common/test_scratch_folder.h"
@@ -46,6 +47,13 @@ inline std::string dos_lines(std::initializer_list<std::string_view> lines) {
 inline std::string row(const screen::TextScreen& text, int y) {
     std::string r(text.row_codes(y));
     r.erase(r.find_last_not_of(' ') + 1);
+    return r;
+}
+
+// Rows 1..n of the text screen, each without its trailing blanks.
+inline std::vector<std::string> rows(const screen::TextScreen& text, int n) {
+    std::vector<std::string> r;
+    for (int y = 1; y <= n; ++y) r.push_back(row(text, y));
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "film_fees/sample_screens.h"
 #include "tests/terminal/tmux_run.h"
 
 namespace terminal_test {
@@ -33,51 +34,10 @@ void expect_colours(const PaneScreen& s, int rows, int fg) {
         }
 }
 
-const std::vector<std::string> fee_screen{
-    "Leto v Tatrach                               -54.5",
-    "Zimna noc na Orave                           -50.0",
-    "Cesta domov                                   -5.0",
-    "Most cez Hron                                  0.0",
-    "Hviezda nad mestom                            10.0",
-    "Stopy v snehu                                 70.0",
-    "Pisen o doline                                82.3",
-    "Dom pri rieke                                100.0",
-    "Tajomstvo starej kovacskej dielne pod Si      100.0",
-    "Vlci hlas                                    100.0",
-    "Posledny vlak do Breziec                     190.0",
-    "Kamenne srdce                                225.5",
-    "",
-    "Honore Eda Vlkolinskeho za filmy:",
-    "Posledny vlak do Breziec",
-    "Tajomstvo starej kovacskej dielne pod Sitnom",
-    "Kamenne srdce",
-    "Vlci hlas",
-    "5725.8",
-};
-
-const std::vector<std::string> count_screen{
-    "                             Cesta domov     10000",
-    "                           Kamenne srdce       900",
-    "                Posledny vlak do Breziec       765",
-    "Tajomstvo starej kovacskej dielne pod Si       680",
-    "                               Vlci hlas       500",
-    "                           Dom pri rieke       500",
-    "                           Most cez Hron       500",
-    "                      Zimna noc na Orave       305",
-    "                           Stopy v snehu       300",
-    "                          Leto v Tatrach       130",
-    "",
-    "Filmy Eda Vlkolinskeho:",
-    "Posledny vlak do Breziec",
-    "Tajomstvo starej kovacskej dielne pod Sitnom",
-    "Kamenne srdce",
-    "Vlci hlas",
-    "4",
-};
 
 TEST(FilmTablesInTerminal, FeesThenCountsOnTheSampleData) {
     TmuxRun fees({.program = "film_fees", .files = {sample("filmy.txt"), sample("kodovanie.txt")}});
-    ASSERT_TRUE(fees.wait_for([](const PaneScreen& s) { return rows_shown(s, fee_screen); }))
+    ASSERT_TRUE(fees.wait_for([](const PaneScreen& s) { return rows_shown(s, film_test::sample_fee_screen); }))
         << fees.last().dump();
     const PaneScreen fee_table = fees.last();
     expect_colours(fee_table, 19, 15);
@@ -89,7 +49,7 @@ TEST(FilmTablesInTerminal, FeesThenCountsOnTheSampleData) {
     TmuxRun counts(
         {.program = "film_counts",
          .files = {sample("nfilmov.txt"), sample("kodovanie.txt"), fees.folder() / "kfilmy.txt"}});
-    ASSERT_TRUE(counts.wait_for([](const PaneScreen& s) { return rows_shown(s, count_screen); }))
+    ASSERT_TRUE(counts.wait_for([](const PaneScreen& s) { return rows_shown(s, film_test::sample_count_screen); }))
         << counts.last().dump();
     const PaneScreen count_table = counts.last();
     // No colour of its own: light grey on black, as the terminal starts.
