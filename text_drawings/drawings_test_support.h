@@ -1,13 +1,14 @@
 // Test helpers of the drawing programs: a picture of the whole text screen
 // as a person would see it (character, foreground, background of every
 // cell), built by hand from the programs' rules and compared cell by cell
-// with the screen a scripted run left.
+// with the screen a scripted run left; and the pinned clock of the random ones.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -73,6 +74,27 @@ inline ::testing::AssertionResult same_screen(const screen::TextScreen& actual, 
 // The characters of row y as text, code page 437 codes as bytes.
 inline std::string row_text(const screen::TextScreen& s, int y) {
     return std::string(s.row_codes(y));
+}
+
+// The time of day a key script pins with its `clock` token, and the seed
+// the random programs take from it.
+struct Clock {
+    int hour, minute, second, hundredths;
+    std::string token() const {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "clock %02d:%02d:%02d.%02d", hour, minute, second, hundredths);
+        return buf;
+    }
+    // The seed the clock gives: low half hour and minute, high half second and hundredths.
+    std::uint32_t seed() const {
+        return static_cast<std::uint32_t>(second * 256 + hundredths) << 16 |
+               static_cast<std::uint32_t>(hour * 256 + minute);
+    }
+};
+
+// A script at `clock` whose one key arrives at `key_ms`, after the `start` settings.
+inline std::string script(const Clock& clock, int key_ms, const std::string& start = "") {
+    return clock.token() + " " + start + " wait " + std::to_string(key_ms) + " x";
 }
 
 } // namespace drawings_test

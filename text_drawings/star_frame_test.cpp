@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,8 +19,10 @@
 namespace {
 
 using drawings_test::cell;
+using drawings_test::Clock;
 using drawings_test::Picture;
 using drawings_test::same_screen;
+using drawings_test::script;
 
 constexpr int green = 2, yellow = 14;
 
@@ -40,20 +41,6 @@ Picture set_up(int start_fg) {
             if (on_frame(x, y)) p.at(x, y) = cell('*', yellow, green);
     return p;
 }
-
-struct Clock {
-    int hour, minute, second, hundredths;
-    std::string token() const {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "clock %02d:%02d:%02d.%02d", hour, minute, second, hundredths);
-        return buf;
-    }
-    // The seed the clock gives: low half hour and minute, high half second and hundredths.
-    std::uint32_t seed() const {
-        return static_cast<std::uint32_t>(second * 256 + hundredths) << 16 |
-               static_cast<std::uint32_t>(hour * 256 + minute);
-    }
-};
 
 struct Star {
     int colour, x, y;
@@ -77,10 +64,6 @@ Picture after_steps(const Clock& clock, int steps, int start_fg = 7) {
     Picture p = set_up(start_fg);
     for (const auto& s : random_stars(clock, steps)) p.at(s.x, s.y) = cell('*', s.colour, green);
     return p;
-}
-
-std::string script(const Clock& clock, int key_ms, const std::string& start = "") {
-    return clock.token() + " " + start + " wait " + std::to_string(key_ms) + " x";
 }
 
 struct RunCase {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,10 @@
 namespace {
 
 using drawings_test::cell;
+using drawings_test::Clock;
 using drawings_test::Picture;
 using drawings_test::same_screen;
+using drawings_test::script;
 
 constexpr int blue = 1, yellow = 14;
 
@@ -51,20 +52,6 @@ Picture set_up(int start_fg) {
     return p;
 }
 
-struct Clock {
-    int hour, minute, second, hundredths;
-    std::string token() const {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "clock %02d:%02d:%02d.%02d", hour, minute, second, hundredths);
-        return buf;
-    }
-    // The seed the clock gives: low half hour and minute, high half second and hundredths.
-    std::uint32_t seed() const {
-        return static_cast<std::uint32_t>(second * 256 + hundredths) << 16 |
-               static_cast<std::uint32_t>(hour * 256 + minute);
-    }
-};
-
 struct Place {
     int x, y;
 };
@@ -88,9 +75,6 @@ Picture after_steps(const Clock& clock, int steps, int start_fg = 7) {
 }
 
 // The key arrives at `key_ms`; the program tests for it after each step's pause.
-std::string script(const Clock& clock, int key_ms, const std::string& start = "") {
-    return clock.token() + " " + start + " wait " + std::to_string(key_ms) + " x";
-}
 
 struct RunCase {
     Clock clock;
