@@ -256,7 +256,7 @@ void survey_in_window(const WindowRun& run) {
     child.type("x");
 
     std::string window;
-    ASSERT_TRUE(poll_until(child, [&] { return !(window = window_of(x)).empty(); }, 60)) << "no window came";
+    ASSERT_TRUE(poll_until(child, [&] { return !(window = window_of(x)).empty(); }, 60)) << "no window came; the terminal shows:\n" << everything_on(child.terminal());
     const std::filesystem::path file = scratch.path() / "window.png";
     std::optional<Image> shot;
     const bool chart_shown = poll_until(
