@@ -15,7 +15,7 @@
 #include "common/fields.h"
 #include "film_fees/film_test_support.h"
 #include "film_fees/sample_screens.h"
-#include "screen/entry.h"
+#include "screen/scripted/scripted_run.h"
 
 namespace {
 
