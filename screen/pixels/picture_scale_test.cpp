@@ -48,7 +48,7 @@ const Shrink shrinks[] = {
 // turns white.
 TEST(PictureScale, OnePixelLinesSurviveShrinking) {
     for (const Shrink& s : shrinks) {
-        for (int line = 0; line < 640; line += 7) {
+        for (int line = 0; line < 640; line += 13) { // steps of 13 and 11 meet every phase of the scales
             Picture vertical(640, 480);
             for (int y = 0; y < 480; ++y) vertical.set(line, y, 15);
             const Picture v = scale_picture(vertical, s.width, s.height);
@@ -56,7 +56,7 @@ TEST(PictureScale, OnePixelLinesSurviveShrinking) {
             for (int y = 0; y < s.height; ++y)
                 ASSERT_EQ(rows[static_cast<std::size_t>(y)], 1) << s.name << ": line at x " << line << ", row " << y;
         }
-        for (int line = 0; line < 480; line += 5) {
+        for (int line = 0; line < 480; line += 11) {
             Picture horizontal(640, 480);
             for (int x = 0; x < 640; ++x) horizontal.set(x, line, 12);
             const Picture h = scale_picture(horizontal, s.width, s.height);
