@@ -10,6 +10,8 @@
 //   presents N   read until N presents have ended (each ends with the
 //                synchronized-output end, ESC [ ? 2026 l)
 //   text T       read until the output holds T (UTF-8, as written)
+//   count N T    read until the output holds T N times (a present of a few
+//                cells is not wrapped, so a line of star_wave is its star)
 //   idle MS      read for MS milliseconds
 //   key K        type K (\r, \n, \e and \xHH are understood)
 //   signal S     send signal number S
@@ -111,6 +113,13 @@ struct Probe {
         return total;
     }
 
+    // How often `text` stands in the output so far.
+    long long occurrences(const std::string& text) const {
+        long long n = 0;
+        for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++n;
+        return n;
+    }
+
     // The voluntary context switches of every thread of the running program.
     long long wakeups() const {
         long long total = 0;
@@ -174,6 +183,11 @@ void run_step(Probe& p, const std::string& step) {
     if (verb == "presents") {
         long long n = std::stoll(arg);
         read_until(p, [&] { return p.presents >= n; }, step);
+    } else if (verb == "count") {
+        const std::size_t space = arg.find(' ');
+        const long long n = std::stoll(arg.substr(0, space));
+        const std::string t = unescape(arg.substr(space + 1));
+        read_until(p, [&] { return p.occurrences(t) >= n; }, step);
     } else if (verb == "text") {
         std::string t = unescape(arg);
         read_until(p, [&] { return p.output.find(t) != std::string::npos; }, step);
