@@ -94,19 +94,21 @@ struct Limits {
     unsigned seconds = 0;
 };
 
-// Built with AddressSanitizer, a program reserves terabytes of address space
-// at its start: no run can be given a memory limit.
+// Built with AddressSanitizer (the build in build-asan/), a program reserves
+// terabytes of address space at its start, so no run can be given a memory
+// limit, and it runs several times slower.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool memory_limits_work = false;
+inline constexpr bool sanitized_build = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr bool memory_limits_work = false;
+inline constexpr bool sanitized_build = true;
 #else
-inline constexpr bool memory_limits_work = true;
+inline constexpr bool sanitized_build = false;
 #endif
 #else
-inline constexpr bool memory_limits_work = true;
+inline constexpr bool sanitized_build = false;
 #endif
+inline constexpr bool memory_limits_work = !sanitized_build;
 
 // Runs build/bin/`program` with `folder` as its working directory and the
 // key script `keys` (screen programs; "" for the text tools, which have no

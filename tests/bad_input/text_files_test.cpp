@@ -73,7 +73,9 @@ void run_rows(const std::vector<Row>& table) {
         if (row.setup) row.setup(folder.path(), outside.path());
         std::optional<bad_input::Feeder> feeder;
         if (row.feed) feeder.emplace([&] { row.feed(folder.path()); });
-        bad_input::Run run = bad_input::run_program(row.program, folder.path(), "", true, row.limits);
+        bad_input::Limits limits = row.limits;
+        if (!bad_input::memory_limits_work) limits.memory = 0; // a guard against an endless read only
+        bad_input::Run run = bad_input::run_program(row.program, folder.path(), "", true, limits);
         feeder.reset();
         EXPECT_EQ(run.status, row.status) << row.what;
         EXPECT_EQ(run.out, row.out) << row.what;

@@ -51,6 +51,10 @@ void wait_for_growth(crash::Running& run, const fs::path& folder, const std::str
     }
 }
 
+// Built with AddressSanitizer, the programs run ten times slower: a tenth
+// of the data still takes them as long to write.
+int scaled(int n) { return bad_input::sanitized_build ? n / 10 : n; }
+
 const char* signal_name(int signal) { return signal == SIGKILL ? "kill -9" : "Ctrl+Break"; }
 
 // One output of a program: its name, what it held before the run (far
@@ -112,12 +116,12 @@ void kill_at_every_point(const std::string& program, const std::string& input, c
 TEST(KilledWrites, EndMaskerCopyingTensOfMegabytes) {
     common::testing::ScratchFolder folder("dvanast-crash");
     std::string source, copy, previous;
-    for (int i = 0; i < 500000; ++i) {
+    for (int i = 0; i < scaled(500000); ++i) {
         std::string n = std::to_string(i);
         source += "line " + n + ": the end, a friend sends the legend\r\n";
         copy += "line " + n + ": the ***, a fri*** s***s the leg***\r\n";
     }
-    for (int i = 0; i < 20000; ++i) previous += "stara kopia " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < scaled(20000); ++i) previous += "stara kopia " + std::to_string(i) + "\r\n";
     folder.put("pr6.txt", source);
     std::vector<Output> outputs = {
         {"kopia.txt", previous, [&](const std::string& bytes) { return bytes == copy; }, copy.size()}};
@@ -132,7 +136,7 @@ TEST(KilledWrites, EndMaskerCopyingTensOfMegabytes) {
 // screen output or its end, so such a run may write both files whole.
 TEST(KilledWrites, FilmFeesScramblingHalfAMillionLines) {
     common::testing::ScratchFolder folder("dvanast-crash");
-    constexpr int lines = 500000;
+    const int lines = scaled(500000);
     std::string films = "Film;Edo;1 2 3\r\n", key, scrambled, descrambled;
     for (int i = 1; i <= lines; ++i) films += "riadok " + std::to_string(i) + "\r\n";
     // One group of one entry for each line, the marks taking turns; a last
