@@ -18,10 +18,6 @@ namespace {
 // memory even for the three files the scrambler holds open at once.
 constexpr std::size_t buffer_size = 64 * 1024;
 
-// The system's code of the failure just seen; never 0, so a failure is never
-// taken for success even when the system left no code behind.
-int system_code() { return errno != 0 ? errno : EIO; }
-
 } // namespace
 
 FileInput::~FileInput() { close(); }

@@ -24,8 +24,6 @@ namespace {
 
 constexpr std::size_t buffer_size = 64 * 1024;
 
-int system_code() { return errno != 0 ? errno : EIO; }
-
 // The new files not yet renamed, for remove_unfinished_files(). A slot's
 // path is written before it is marked used, and it is marked free before it
 // is used again, so a handler never reads a path half written. The programs
@@ -98,7 +96,7 @@ int make_new_file(const std::string& name, std::string& path) {
 // system allows: a user who may not give a file away keeps it, and that is no failure.
 void give_owner(int fd, uid_t owner, gid_t group) {
     if (::fchown(fd, owner, group) == 0) return;
-    if (::fchown(fd, static_cast<uid_t>(-1), group) == 0) return;
+    [[maybe_unused]] int group_alone = ::fchown(fd, static_cast<uid_t>(-1), group);
 }
 
 // Every byte, however many calls it takes; false and errno on a failure.
@@ -134,6 +132,7 @@ void FileOutput::append(const std::string& name, std::source_location where) { o
 
 void FileOutput::open_new(const std::string& name, bool copy_contents, std::source_location where) {
     discard();
+    if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(buffer_size); // before anything is made
     errno = 0;
     struct stat old {};
     bool exists = retry_interrupted([&] { return ::lstat(name.c_str(), &old); }) == 0;
@@ -153,21 +152,22 @@ void FileOutput::open_new(const std::string& name, bool copy_contents, std::sour
         group = old.st_gid;
     }
 
-    int source = -1;
+    // The file whose contents are copied, closed however the open ends.
+    struct Source {
+        int fd = -1;
+        ~Source() {
+            if (fd >= 0) ::close(fd);
+        }
+    } source;
     if (copy_contents) {
         // Through a link, the file it leads to is copied, and the copy is as
         // protected as that file: the new file takes its bits and owner.
-        source = retry_interrupted([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
-        if (source < 0) fail(system_code(), where);
+        source.fd = retry_interrupted([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+        if (source.fd < 0) fail(system_code(), where);
         struct stat st {};
-        int code = 0;
-        if (::fstat(source, &st) != 0) code = system_code();
-        else if (S_ISDIR(st.st_mode)) code = EISDIR;
-        else if (!S_ISREG(st.st_mode)) code = ESPIPE; // endless, or no end to find
-        if (code != 0) {
-            ::close(source);
-            fail(code, where);
-        }
+        if (::fstat(source.fd, &st) != 0) fail(system_code(), where);
+        if (S_ISDIR(st.st_mode)) fail(EISDIR, where);
+        if (!S_ISREG(st.st_mode)) fail(ESPIPE, where); // endless, or no end to find
         mode = st.st_mode & 0777;
         owner = st.st_uid;
         group = st.st_gid;
@@ -175,48 +175,27 @@ void FileOutput::open_new(const std::string& name, bool copy_contents, std::sour
 
     std::string path;
     int fd = make_new_file(name, path);
-    if (fd < 0) {
-        int code = system_code();
-        if (source >= 0) ::close(source);
-        fail(code, where);
-    }
+    if (fd < 0) fail(system_code(), where);
     name_ = name;
     folder_ = folder_of(name);
     new_name_ = path;
     fd_ = fd;
     registered_ = note_unfinished(path);
-    if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(buffer_size);
     capacity_ = buffer_size;
     used_ = 0;
 
     // The owner where the system lets it (as root, or a group of one's own),
     // then the bits, which a change of owner may have cleared.
     if (owner != static_cast<uid_t>(-1)) give_owner(fd_, owner, group);
-    if (::fchmod(fd_, mode) != 0) {
-        int code = system_code();
-        if (source >= 0) ::close(source);
-        give_up(code, where);
-    }
+    if (::fchmod(fd_, mode) != 0) give_up(system_code(), where);
 
-    if (source >= 0) {
-        for (;;) {
-            errno = 0;
-            ssize_t n = retry_interrupted([&] { return ::read(source, buffer_.get(), capacity_); });
-            if (n < 0) {
-                int code = system_code();
-                ::close(source);
-                give_up(code, where);
-            }
-            if (n == 0) break;
-            used_ = static_cast<std::size_t>(n);
-            try {
-                flush(where);
-            } catch (...) {
-                ::close(source);
-                throw;
-            }
-        }
-        ::close(source);
+    while (source.fd >= 0) {
+        errno = 0;
+        ssize_t n = retry_interrupted([&] { return ::read(source.fd, buffer_.get(), capacity_); });
+        if (n < 0) give_up(system_code(), where);
+        if (n == 0) break;
+        used_ = static_cast<std::size_t>(n);
+        flush(where);
     }
 }
 
@@ -229,7 +208,6 @@ void FileOutput::open_directly(const std::string& name, bool at_end, std::source
     folder_.clear();
     new_name_.clear();
     fd_ = fd;
-    if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(buffer_size);
     capacity_ = buffer_size;
     used_ = 0;
 }

@@ -2,6 +2,7 @@
 #include "common/run_error.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -28,6 +29,8 @@ RunError make_run_error(int code, std::source_location where) {
 }
 
 void fail(int code, std::source_location where) { throw make_run_error(code, where); }
+
+int system_code() { return errno != 0 ? errno : EIO; }
 
 std::size_t format_run_error_message(const RunError& e, char* buffer, std::size_t size) {
     int n = std::snprintf(buffer, size, "Runtime error %03d at %04X:%04X.", e.code % 1000,

@@ -40,6 +40,11 @@ RunError make_run_error(int code, std::source_location where = std::source_locat
 // Throws RunError with the code, located at the caller.
 [[noreturn]] void fail(int code, std::source_location where = std::source_location::current());
 
+// The operating system's code of the failure just seen (errno), for a
+// failed file operation; never 0, so a failure is never taken for success
+// even when the system left no code behind (then 5, an input/output error).
+int system_code();
+
 // Running out of memory, as the entry that caught it reports it: the
 // allocation that failed is not known, so the location is the entry's own
 // (the line that passes this default), where every such run ends alike.
