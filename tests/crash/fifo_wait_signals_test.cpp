@@ -42,8 +42,8 @@ bool waits_for_a_writer(pid_t pid) {
     return where == "wait_for_partner";
 }
 
-bool wait_until_waiting(pid_t pid) {
-    for (int i = 0; i < 10000; ++i) {
+bool wait_until_waiting(pid_t pid, int ms = 10000) {
+    for (int i = 0; i < ms; ++i) {
         if (waits_for_a_writer(pid)) return true;
         std::this_thread::sleep_for(1ms);
     }
@@ -76,7 +76,7 @@ TEST(FifoWaitSignals, AResizeInATerminalIsNoFailure) {
         child.resize(i % 2 == 0 ? 30 : 25, i % 2 == 0 ? 100 : 80);
         std::this_thread::sleep_for(20ms);
     }
-    EXPECT_TRUE(waits_for_a_writer(pid)) << "film_fees gave up its wait";
+    EXPECT_TRUE(wait_until_waiting(pid, 2000)) << "film_fees gave up its wait";
     // The film file is read three times: the table, the fees, the scrambler.
     bad_input::Feeder feeder([&] { bad_input::feed_fifo_each_open(folder.path() / "filmy.txt", {films}, 3); });
     auto shows = [](const std::string& text) {

@@ -93,10 +93,11 @@ void kill_at_every_point(const std::string& program, const std::string& input, c
         if (midway) ++signalled_midway;
 
         int expected = point.signal == SIGKILL ? 1000 + SIGKILL : 255;
-        // At the start, a Ctrl+Break may come before the program is there to
-        // handle it, and ends it as it ends any process.
-        bool before_handling = point.fraction == 0 && status == 1000 + point.signal;
-        EXPECT_TRUE(status == expected || status == 0 || before_handling) << what << ": status " << status;
+        // At the start, before the program handles Ctrl+Break, and at its very
+        // end, once it has put the handling back, the signal ends it as it
+        // ends any process.
+        bool unhandled = (point.fraction == 0 || point.fraction == 1) && status == 1000 + point.signal;
+        EXPECT_TRUE(status == expected || status == 0 || unhandled) << what << ": status " << status;
         for (const Output& o : outputs) {
             Outcome outcome = crash::outcome_of(folder / o.name, o.previous, o.is_complete);
             EXPECT_NE(outcome, Outcome::other) << what << ": " << o.name << " is neither the previous file nor the new one";
