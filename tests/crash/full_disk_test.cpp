@@ -95,9 +95,9 @@ TEST(FullDisk, TheTextToolsKeepThePreviousCopy) {
     }
 }
 
-// The issue's own road: film_fees finds no room for its scrambled file, so
-// the good one of an earlier run stays, and film_counts, run after it,
-// descrambles that good file.
+// A full disk on the film programs' road: film_fees finds no room for its
+// scrambled file, so the good one of an earlier run stays, and film_counts,
+// run after it, descrambles that good file.
 TEST(FullDisk, FilmFeesKeepsTheGoodScrambledFileForFilmCounts) {
     SMALL_DISK(disk);
     std::string films = "Hra;Edo;1 2 5\r\n" + lines_of("riadok ", 40000); // 600 KB of lines with no record
