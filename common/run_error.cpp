@@ -1,6 +1,8 @@
 // The run-time error report and the checked Real helpers.
 #include "common/run_error.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -28,11 +30,18 @@ RunError make_run_error(int code, std::source_location where) {
 
 void fail(int code, std::source_location where) { throw make_run_error(code, where); }
 
+int system_code() { return errno != 0 ? errno : EIO; }
+
+std::size_t format_run_error_message(const RunError& e, char* buffer, std::size_t size) {
+    int n = std::snprintf(buffer, size, "Runtime error %03d at %04X:%04X.", e.code % 1000,
+                          static_cast<unsigned>(e.segment), static_cast<unsigned>(e.offset));
+    if (n < 0 || size == 0) return 0;
+    return std::min(static_cast<std::size_t>(n), size - 1);
+}
+
 std::string run_error_message(const RunError& e) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "Runtime error %03d at %04X:%04X.", e.code % 1000,
-                  static_cast<unsigned>(e.segment), static_cast<unsigned>(e.offset));
-    return buf;
+    return {buf, format_run_error_message(e, buf, sizeof buf)};
 }
 
 double checked_real(double value, std::source_location where) {
