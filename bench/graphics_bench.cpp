@@ -1,16 +1,14 @@
-// How long one present of a full, changed 640x480 frame takes: through
-// libchafa to a terminal (as sixels and as symbols, written to /dev/null),
-// and into a window (skipped when no display is named).
+// How long one present of a full, changed 640x480 frame takes: to a
+// terminal of 80x25 cells of 9x19 pixels (as sixels and as symbols, the
+// bytes thrown away), and into a window (skipped when no display is named).
 #include "screen/core/settings.h"
 #include "screen/pixels/terminal_pixels.h"
 #include "screen/window/window.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <string_view>
 
 namespace screen {
 namespace {
@@ -39,14 +37,27 @@ void present_all(benchmark::State& state, GraphicsView& view) {
     }
 }
 
+// A terminal that takes the bytes and keeps none.
+class NullTerminal final : public PixelTerminal {
+public:
+    NullTerminal() {
+        traits_.cell_width = 9;
+        traits_.cell_height = 19;
+        traits_.symbols = SymbolSet::quadrants;
+    }
+    void write(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
+    const TerminalTraits& traits() const override { return traits_; }
+
+private:
+    TerminalTraits traits_;
+};
+
 void terminal_present(benchmark::State& state, const char* kind) {
     core::Settings settings = core::Settings::from_environment();
     settings.pixels = kind;
-    const int out = ::open("/dev/null", O_WRONLY);
-    auto view = open_terminal_pixels(settings, {-1, out});
+    NullTerminal terminal;
+    auto view = open_terminal_pixels(settings, terminal);
     present_all(state, *view);
-    view.reset();
-    ::close(out);
 }
 
 void BM_TerminalPresentSixel(benchmark::State& state) { terminal_present(state, "sixel"); }

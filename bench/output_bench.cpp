@@ -122,7 +122,7 @@ Tally run(const screen::MainBlock& block, std::string_view script, screen::Termi
 // The terminals the renderer meets: xterm and tmux alike (16 colours, erase
 // in colour), and one with 24-bit colour.
 screen::TerminalFeatures features_of(const benchmark::State& state) {
-    return state.range(0) ? screen::TerminalFeatures{true, true} : screen::TerminalFeatures{false, true};
+    return state.range(0) ? screen::TerminalFeatures{screen::ColourDepth::direct, true} : screen::TerminalFeatures{screen::ColourDepth::ansi16, true};
 }
 
 void set_label(benchmark::State& state, int terminal_rows = TextScreen::rows) {

@@ -13,8 +13,12 @@ struct Settings {
     std::string keys;            // DVANAST_KEYS: a key script (a file, or - for standard input)
     std::string dump;            // DVANAST_DUMP: the folder for snapshots
     std::string pixels;          // DVANAST_PIXELS: sixel, kitty or symbols, to override detection
+    std::string symbols;         // DVANAST_SYMBOLS: half, quadrants, sextants or blanks, for pictures in symbols
     std::string term;            // TERM
     std::string colorterm;       // COLORTERM
+    std::string locale;          // the locale of characters: LC_ALL, else LC_CTYPE, else LANG ("" when none is set)
+    bool no_color = false;       // NO_COLOR is set: no colours at all
+    bool mlterm = false;         // MLTERM is set (mlterm sets it for its programs)
     bool in_tmux = false;        // TMUX is set
     bool x11_display = false;    // DISPLAY is set
     bool wayland_display = false; // WAYLAND_DISPLAY is set

@@ -1,5 +1,6 @@
-// The graphics screen in the terminal's own pixels (libchafa): sixel or
-// kitty images where the terminal shows them, else Unicode block symbols.
+// The graphics screen in the terminal's own pixels: sixel images where the
+// terminal shows them, kitty images where the environment names kitty,
+// else block symbols in the text screen's colours.
 #pragma once
 
 #include <memory>
@@ -9,9 +10,9 @@
 
 namespace screen {
 
-// A view drawing into the terminal of `io`, below the text screen's rows;
-// `io.in_fd` is used to ask the terminal what it supports. Never null: a
+// A view drawing into `terminal`, which it writes through and whose
+// traits (what the terminal backend found out) it follows. Never null: a
 // terminal without pixels gets block symbols.
-std::unique_ptr<GraphicsView> open_terminal_pixels(const core::Settings& settings, TerminalIo io);
+std::unique_ptr<GraphicsView> open_terminal_pixels(const core::Settings& settings, PixelTerminal& terminal);
 
 } // namespace screen

@@ -1,335 +1,293 @@
-// The graphics screen in the terminal: what each kind of output writes
-// (sixel, kitty, symbols), that it carries chafa's pixels and our cursor
-// moves only, that an unchanged picture writes nothing, the colours chosen
-// from the environment, where the picture goes on a terminal of a given
-// size, and the device attributes query answered through a pseudo-terminal.
+// The graphics screen in the terminal: what each kind of output writes and
+// when (only a changed picture, or any picture after the terminal changed),
+// our sixels read back at the size the terminal has room for with exactly
+// the picture's colours, symbols read back by a terminal in memory with
+// the chart's text as characters and in the colours the text screen has,
+// and the whole backend on a pseudo-terminal: a key typed while graphics
+// opens is kept when the terminal answers no question, and the picture is
+// drawn again after a resize and stays after the end.
 #include "screen/pixels/terminal_pixels.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <map>
-#include <mutex>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "screen/console/console.h"
+#include "screen/console/run.h"
+#include "screen/pixels/picture_scale.h"
+#include "screen/terminal/terminal_backend.h"
+#include "screen/testing/sixel_reader.h"
+#include "screen/testing/vterm_harness.h"
 
 namespace screen {
 namespace {
 
-// Sets environment variables for one test and puts back what was there.
-class Environment {
+// A terminal that keeps what a view writes, of the traits a test gives it.
+class FakeTerminal final : public PixelTerminal {
 public:
-    void set(const char* name, const char* value) {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~Environment() {
-        for (auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
-
-// A file that collects what a view writes.
-class Capture {
-public:
-    Capture() {
-        char name[] = "/tmp/dvanast_pixels_XXXXXX";
-        fd_ = ::mkstemp(name);
-        ::unlink(name);
-    }
-    ~Capture() { ::close(fd_); }
-    int fd() const { return fd_; }
-    // What was written since the last take.
+    explicit FakeTerminal(TerminalTraits traits) : traits_(traits) {}
+    void write(std::string_view bytes) override { written_ += bytes; }
+    const TerminalTraits& traits() const override { return traits_; }
+    TerminalTraits& change() { return traits_; }
     std::string take() {
-        const off_t end = ::lseek(fd_, 0, SEEK_END);
-        std::string bytes(static_cast<std::size_t>(end - taken_), '\0');
-        if (!bytes.empty()) {
-            EXPECT_EQ(::pread(fd_, bytes.data(), bytes.size(), taken_), static_cast<ssize_t>(bytes.size()));
-        }
-        taken_ = end;
-        return bytes;
+        std::string out;
+        out.swap(written_);
+        return out;
     }
 
 private:
-    int fd_ = -1;
-    off_t taken_ = 0;
+    TerminalTraits traits_;
+    std::string written_;
 };
 
-// A chart-like picture with a title drawn in pixels.
+TerminalTraits terminal(int columns, int rows, int cell_width, int cell_height) {
+    TerminalTraits t;
+    t.columns = columns;
+    t.rows = rows;
+    t.cell_width = cell_width;
+    t.cell_height = cell_height;
+    t.answered = true;
+    t.colours = ColourDepth::direct;
+    t.symbols = SymbolSet::quadrants;
+    return t;
+}
+
+core::Settings pixels(const char* kind) {
+    core::Settings s;
+    s.pixels = kind;
+    s.term = "xterm-256color";
+    s.locale = "C.UTF-8";
+    return s;
+}
+
+// A chart-like picture: a title, a bar with its number, a slice.
 Framebuffer chart() {
     Framebuffer fb;
     fb.draw_text_at(290, 20, "Rozlohy ostrovov");
     fb.set_fill(1, 5);
     fb.fill_bar(111, 80, 148, 479);
+    fb.draw_text_at(122, 70, "37");
+    fb.set_fill(1, 6);
+    fb.fill_bar(400, 300, 520, 479);
     fb.set_fill(1, 11);
-    fb.fill_pie_slice(400, 240, 0, 204, 100);
+    fb.fill_pie_slice(500, 140, 0, 204, 100);
     return fb;
 }
 
 bool contains(const std::string& haystack, const std::string& needle) { return haystack.find(needle) != std::string::npos; }
 
-std::vector<int> rows_placed(const std::string& out) {
-    std::vector<int> rows;
-    static const std::regex place("\x1b\\[([0-9]+);1H");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), place); it != std::sregex_iterator(); ++it)
-        rows.push_back(std::stoi((*it)[1]));
-    return rows;
-}
-
-TEST(TerminalView, EachKindOfOutputCarriesOnlyItsPixelsAndOnlyWhenThePictureChanged) {
+TEST(TerminalView, EachKindOfOutputWritesOnlyWhenThePictureOrTheTerminalChanged) {
     struct Kind {
         const char* name;
         std::string starts_image; // the sequence that opens the picture
     };
-    const Kind kinds[] = {{"sixel", "\x1bP"}, {"kitty", "\x1b_G"}, {"symbols", "\x1b[26;1H"}};
+    const Kind kinds[] = {{"sixel", "\x1b[1;1H\x1bP"}, {"kitty", "\x1b_G"}, {"symbols", "\x1b[1;1H"}};
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
-        Environment env;
-        env.set("DVANAST_PIXELS", k.name);
-        env.set("TERM", "xterm-256color");
-        env.set("COLORTERM", "truecolor");
-        Capture out;
-        const int in = ::open("/dev/null", O_RDONLY);
-        auto view = open_terminal_pixels(core::Settings::from_environment(), {in, out.fd()});
-        ::close(in);
+        FakeTerminal t(terminal(80, 25, 9, 19));
+        auto view = open_terminal_pixels(pixels(k.name), t);
         ASSERT_NE(view, nullptr);
         EXPECT_FALSE(view->has_own_keys());
+        EXPECT_TRUE(view->covers_text()) << "80x25 has no room for both";
         Framebuffer fb = chart();
         view->show(fb);
-        const std::string first = out.take();
-        ASSERT_FALSE(first.empty());
+        const std::string first = t.take();
         EXPECT_TRUE(contains(first, k.starts_image));
         EXPECT_EQ(first.rfind("\x1b[?2026h", 0), 0u) << "a present is one synchronized update";
         EXPECT_TRUE(first.ends_with("\x1b[?2026l"));
-        // The title is pixels, never text; no byte of it reaches the terminal.
-        EXPECT_FALSE(contains(first, "Rozlohy"));
-        EXPECT_FALSE(contains(first, "ostrov"));
+        EXPECT_EQ(first.find('\n'), std::string::npos) << "no bare line feed moves the picture";
 
         // The same picture drawn again writes nothing; a change writes again.
         fb.draw_text_at(290, 20, "Rozlohy ostrovov");
         view->show(fb);
-        EXPECT_EQ(out.take(), "");
+        EXPECT_EQ(t.take(), "");
         fb.set_pixel(0, 0, 14);
         view->show(fb);
-        EXPECT_TRUE(contains(out.take(), k.starts_image));
+        EXPECT_TRUE(contains(t.take(), k.starts_image));
+        // The terminal lost the picture: the same framebuffer is drawn whole.
+        view->terminal_changed();
+        view->show(fb);
+        EXPECT_TRUE(contains(t.take(), k.starts_image));
         view->finish();
-        EXPECT_EQ(out.take(), "\x1b[56;1H") << "the cursor goes below the picture";
+        EXPECT_EQ(t.take(), "\x1b[25;1H") << "the cursor goes below the picture, on the last row";
     }
 }
 
-TEST(TerminalView, SymbolsArePlacedRowByRowWithoutLineFeeds) {
-    Environment env;
-    env.set("DVANAST_PIXELS", "symbols");
-    env.set("TERM", "xterm-256color");
-    env.set("COLORTERM", "truecolor");
-    Capture out;
-    auto view = open_terminal_pixels(core::Settings::from_environment(), {-1, out.fd()});
-    Framebuffer fb = chart();
-    view->show(fb);
-    const std::string shown = out.take();
-    EXPECT_EQ(shown.find('\n'), std::string::npos);
-    std::vector<int> expected;
-    for (int row = 26; row <= 55; ++row) expected.push_back(row);
-    EXPECT_EQ(rows_placed(shown), expected);
-}
-
-TEST(TerminalView, ColoursFollowWhatTheTerminalHas) {
-    struct ColourCase {
-        const char* term;
-        const char* colorterm;
-        bool direct, indexed_256;
-    };
-    const ColourCase cases[] = {
-        {"xterm-256color", "truecolor", true, false},
-        {"xterm-256color", nullptr, false, true},
-        {"tmux-256color", nullptr, false, true},
-        {"linux", nullptr, false, false},
-    };
-    for (const ColourCase& c : cases) {
-        SCOPED_TRACE(std::string(c.term) + (c.colorterm ? " truecolor" : ""));
-        Environment env;
-        env.set("DVANAST_PIXELS", "symbols");
-        env.set("TERM", c.term);
-        env.set("COLORTERM", c.colorterm);
-        Capture out;
-        auto view = open_terminal_pixels(core::Settings::from_environment(), {-1, out.fd()});
-        Framebuffer fb = chart();
-        view->show(fb);
-        const std::string shown = out.take();
-        // Magenta 5 is AA00AA: exact in 24-bit colour.
-        EXPECT_EQ(contains(shown, "170;0;170"), c.direct);
-        EXPECT_EQ(std::regex_search(shown, std::regex("\x1b\\[[0-9;]*[34]8;2;")), c.direct);
-        EXPECT_EQ(std::regex_search(shown, std::regex("\x1b\\[[0-9;]*[34]8;5;")), c.indexed_256);
-        if (!c.direct && !c.indexed_256) {
-            EXPECT_TRUE(std::regex_search(shown, std::regex("\x1b\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|10[0-7])m")));
-        }
-    }
-}
-
-// A pseudo-terminal whose far side the test plays.
-class Pty {
-public:
-    Pty(int rows, int columns) {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        EXPECT_GE(master_, 0);
-        ::grantpt(master_);
-        ::unlockpt(master_);
-        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-        EXPECT_GE(slave_, 0);
-        termios t{};
-        ::tcgetattr(slave_, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(slave_, TCSANOW, &t);
-        winsize ws{};
-        ws.ws_row = static_cast<unsigned short>(rows);
-        ws.ws_col = static_cast<unsigned short>(columns);
-        ::ioctl(slave_, TIOCSWINSZ, &ws);
-        reader_ = std::thread([this] {
-            char buf[4096];
-            while (true) {
-                pollfd p{master_, POLLIN, 0};
-                if (::poll(&p, 1, 20) > 0) {
-                    const ssize_t n = ::read(master_, buf, sizeof buf);
-                    if (n <= 0) break;
-                    std::lock_guard lock(mutex_);
-                    seen_.append(buf, static_cast<std::size_t>(n));
-                } else if (stop_) {
-                    break;
-                }
-            }
-        });
-    }
-    ~Pty() {
-        stop_ = true;
-        reader_.join();
-        ::close(slave_);
-        ::close(master_);
-    }
-    int slave() const { return slave_; }
-    void type(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-    // What the program wrote, once `count` ms pass without more.
-    std::string seen(int quiet_ms = 100) {
-        std::size_t last = 0;
-        while (true) {
-            ::usleep(static_cast<useconds_t>(quiet_ms) * 1000);
-            std::lock_guard lock(mutex_);
-            if (seen_.size() == last) return seen_;
-            last = seen_.size();
-        }
-    }
-    // The bytes still waiting on the program's side.
-    std::string unread() {
-        std::string rest;
-        char ch;
-        pollfd p{slave_, POLLIN, 0};
-        while (::poll(&p, 1, 50) > 0 && ::read(slave_, &ch, 1) == 1) rest += ch;
-        return rest;
-    }
-
-private:
-    int master_ = -1, slave_ = -1;
-    std::thread reader_;
-    std::mutex mutex_;
-    std::string seen_;
-    std::atomic<bool> stop_{false};
-};
-
-TEST(TerminalView, AskTheTerminalWhetherItShowsSixels) {
-    struct AnswerCase {
+TEST(TerminalView, OurSixelsShowThePictureWholeInTheRoomTheTerminalHas) {
+    struct Case {
         const char* what;
-        std::string typed; // what the terminal has sent before the view asks
-        bool sixel;
-        std::string left;  // what stays unread after the answer
+        TerminalTraits terminal;
+        bool mlterm;
+        int top_row, width, height;
     };
-    const AnswerCase cases[] = {
-        {"a VT340-like answer", "\x1b[?63;1;2;4;6;9;15;22c", true, ""},
-        {"4 last", "\x1b[?62;4c", true, ""},
-        {"no 4", "\x1b[?62;22c", false, ""},
-        {"14 is not 4", "\x1b[?14;44c", false, ""},
-        {"no answer at all", "", false, ""},
-        {"keys after the answer stay", "\x1b[?4cxyz", true, "xyz"},
-        {"keys before the answer", "ab\x1b[?62;4c", true, ""},
+    const Case cases[] = {
+        {"xterm 80x25, 11x19", terminal(80, 25, 11, 19), false, 1, 608, 456},
+        {"mlterm 80x25, 10x19", terminal(80, 25, 10, 19), true, 1, 608, 456},
+        {"xterm 80x52, 9x19: below the text", terminal(80, 52, 9, 19), false, 26, 640, 480},
+        {"xterm 180x60, 9x19: twice the size", terminal(180, 60, 9, 19), false, 1, 1280, 960},
     };
-    for (const AnswerCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        Environment env;
-        env.set("DVANAST_PIXELS", nullptr);
-        env.set("TERM", "xterm-256color");
-        env.set("COLORTERM", "truecolor");
-        env.set("KITTY_WINDOW_ID", nullptr);
-        env.set("TERM_PROGRAM", nullptr);
-        env.set("VTE_VERSION", nullptr);
-        env.set("TMUX", nullptr);
-        Pty pty(60, 100);
-        pty.type(c.typed);
-        auto view = open_terminal_pixels(core::Settings::from_environment(), {pty.slave(), pty.slave()});
-        ASSERT_NE(view, nullptr);
-        EXPECT_EQ(pty.unread(), c.left);
-        Framebuffer fb = chart();
+    const Framebuffer fb = chart();
+    for (const Case& c : cases) {
+        TerminalTraits traits = c.terminal;
+        traits.mlterm = c.mlterm;
+        FakeTerminal t(traits);
+        auto view = open_terminal_pixels(pixels("sixel"), t);
         view->show(fb);
-        const std::string out = pty.seen();
-        EXPECT_EQ(out.rfind("\x1b[c", 0), 0u) << "the question comes first";
-        EXPECT_EQ(contains(out, "\x1bP"), c.sixel);
-        EXPECT_EQ(contains(out, "\x1b[26;1H"), true);
+        const std::string out = t.take();
+        const std::string place = "\x1b[" + std::to_string(c.top_row) + ";1H";
+        ASSERT_TRUE(contains(out, place + "\x1bP")) << c.what;
+        const std::size_t from = out.find("\x1bP"), to = out.find("\x1b\\", from);
+        const auto image = pixels::testing::read_sixel(out.substr(from, to + 2 - from));
+        ASSERT_TRUE(image.has_value()) << c.what;
+        EXPECT_TRUE(image->problems.empty()) << c.what;
+        EXPECT_EQ(image->width, c.width) << c.what;
+        EXPECT_EQ(image->height, c.height) << c.what;
+        std::string why;
+        const auto shown = pixels::testing::vga_picture(*image, &why);
+        ASSERT_TRUE(shown.has_value()) << c.what << ": " << why;
+        EXPECT_TRUE(*shown == pixels::scale_picture(pixels::picture_of(fb), c.width, c.height)) << c.what;
+        // Exactly the picture's five colours (black, white, magenta, brown, light cyan), each once.
+        EXPECT_EQ(image->registers.size(), 5u) << c.what;
+        for (const auto& [number, reg] : image->registers) EXPECT_EQ(reg.form, c.mlterm ? 3 : 2) << c.what;
+        EXPECT_EQ(image->registers.count(7), 0u) << "no register for a colour the picture lacks";
     }
 }
 
-TEST(TerminalView, AShortTerminalIsScrolledSoThatTheWholePictureShows) {
-    struct SizeCase {
-        const char* kind;
-        int rows, columns;
-        int lift;            // line feeds at the bottom row before the picture
-        int first_row, last_row;
+TEST(TerminalView, SymbolsShowTheChartAndItsTextInATerminal) {
+    struct Case {
+        const char* what;
+        SymbolSet symbols;
     };
-    const SizeCase cases[] = {
-        {"symbols", 60, 100, 0, 26, 55},  // room below the text screen
-        {"symbols", 40, 100, 15, 11, 40}, // 80x30 cells in 40 rows
-        {"symbols", 24, 60, 23, 3, 24},   // 60 columns: 60x22 cells
-        {"sixel", 40, 100, 15, 11, 11},   // an image starts at one row
-    };
-    for (const SizeCase& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + " in " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
-        Environment env;
-        env.set("DVANAST_PIXELS", c.kind);
-        env.set("TERM", "xterm-256color");
-        env.set("COLORTERM", "truecolor");
-        Pty pty(c.rows, c.columns);
-        auto view = open_terminal_pixels(core::Settings::from_environment(), {pty.slave(), pty.slave()});
-        Framebuffer fb = chart();
-        view->show(fb);
-        const std::string out = pty.seen();
-        const std::string lift = c.lift ? "\x1b[" + std::to_string(c.rows) + ";1H" + std::string(static_cast<std::size_t>(c.lift), '\n') : "";
-        EXPECT_EQ(out.rfind(lift + "\x1b[?2026h", 0), 0u);
-        const std::vector<int> rows = rows_placed(out.substr(lift.size()));
-        ASSERT_FALSE(rows.empty());
-        EXPECT_EQ(rows.front(), c.first_row);
-        EXPECT_EQ(rows.back(), c.last_row);
-        EXPECT_EQ(rows.size(), static_cast<std::size_t>(c.last_row - c.first_row + 1));
+    const Case cases[] = {{"half blocks", SymbolSet::half}, {"quadrants", SymbolSet::quadrants},
+                          {"sextants", SymbolSet::sextants}};
+    for (const Case& c : cases) {
+        TerminalTraits traits = terminal(80, 25, 8, 16);
+        traits.symbols = c.symbols;
+        FakeTerminal t(traits);
+        auto view = open_terminal_pixels(pixels("symbols"), t);
+        view->show(chart());
+        harness::VirtualTerminal vt(25, 80);
+        vt.feed(t.take());
+        // 64x24 cells of 10x20 pixels of the screen.
+        const auto fill = [&](int x, int y) {
+            const harness::ShownCell cell = vt.cell(x / 10 + 1, y / 20 + 1);
+            return cell.ch == U' ' ? cell.bg : -3;
+        };
+        EXPECT_EQ(fill(130, 300), 5) << c.what << ": the bar";
+        EXPECT_EQ(fill(460, 400), 6) << c.what << ": the brown bar";
+        EXPECT_EQ(fill(300, 300), 0) << c.what << ": the black between";
+        EXPECT_TRUE(vt.shows("Rozlohy ostrovov")) << c.what << ": the title as text";
+        EXPECT_TRUE(vt.shows("37")) << c.what << ": the bar's number as text";
+        for (int y = 1; y <= 25; ++y)
+            for (int x = 65; x <= 80; ++x) EXPECT_EQ(vt.cell(x, y).ch, U' ') << c.what << ": nothing right of the picture";
     }
+}
+
+TEST(TerminalView, SymbolsTakeTheColoursTheTextScreenHas) {
+    struct Case {
+        ColourDepth colours;
+        const char* has;      // a pattern the bytes must hold
+        const char* lacks;    // and one they must not
+    };
+    const Case cases[] = {
+        {ColourDepth::direct, "48;2;170;0;170", "48;5;"},
+        {ColourDepth::palette256, "48;5;127", "48;2;"},
+        {ColourDepth::ansi16, "45m", "48;"},
+        {ColourDepth::mono, "7m", "4[0-7]m"},
+    };
+    for (const Case& c : cases) {
+        TerminalTraits traits = terminal(80, 25, 8, 16);
+        traits.colours = c.colours;
+        FakeTerminal t(traits);
+        auto view = open_terminal_pixels(pixels("symbols"), t);
+        view->show(chart());
+        const std::string out = t.take();
+        EXPECT_TRUE(std::regex_search(out, std::regex(c.has))) << name_of(c.colours);
+        EXPECT_FALSE(std::regex_search(out, std::regex(c.lacks))) << name_of(c.colours);
+    }
+}
+
+TEST(TerminalView, TheOutputFollowsTheTerminalsAnswers) {
+    struct Case {
+        const char* what;
+        const char* choice;
+        bool answered, sixel;
+        std::string starts; // what the picture starts with
+    };
+    const Case cases[] = {
+        {"the attributes list sixels", "", true, true, "\x1bP"},
+        {"they do not", "", true, false, "\x1b[0;"},
+        {"DVANAST_PIXELS=symbols over sixels", "symbols", true, true, "\x1b[0;"},
+        {"DVANAST_PIXELS=sixel without", "sixel", true, false, "\x1bP"},
+    };
+    for (const Case& c : cases) {
+        TerminalTraits traits = terminal(80, 25, 9, 19);
+        traits.answered = c.answered;
+        traits.sixel = c.sixel;
+        FakeTerminal t(traits);
+        core::Settings s = pixels(c.choice);
+        auto view = open_terminal_pixels(s, t);
+        view->show(chart());
+        const std::string out = t.take();
+        EXPECT_EQ(out.substr(std::string("\x1b[?2026h\x1b[1;1H").size(), c.starts.size()), c.starts) << c.what;
+    }
+}
+
+// A program that opens graphics at once, draws the chart, and waits for a
+// key: its code is the exit status.
+int chart_then_key() {
+    Console con(make_terminal_backend(STDIN_FILENO, STDOUT_FILENO, core::Settings::from_environment(),
+                                      GraphicsViews{nullptr, open_terminal_pixels}));
+    int key = 0;
+    std::string message;
+    const int status = run_block(con, [&](Console& c) {
+        c.open_graphics("d:\\zq\\gdv");
+        c.set_fill(1, 5);
+        c.fill_bar(111, 80, 148, 479);
+        c.draw_text_at(122, 70, "37");
+        c.draw_text_at(290, 20, "Rozlohy ostrovov");
+        key = c.read_key();
+    }, message);
+    return status == 0 ? key : 200 + status;
+}
+
+std::vector<std::pair<std::string, std::string>> symbols_terminal() {
+    return {{"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
+            {"DVANAST_KEYS", ""}, {"DVANAST_PIXELS", ""}, {"TMUX", ""}};
+}
+
+TEST(TerminalPixelsInABackend, AKeyTypedWhileGraphicsOpensIsKeptWhenTheTerminalAnswersNothing) {
+    harness::PtyChild child(chart_then_key, 25, 80, symbols_terminal());
+    child.answer_queries(false);
+    // The key comes while graphics waits for answers that never come.
+    child.wait_until([](const harness::VirtualTerminal&) { return false; }, 50);
+    child.type("k");
+    const auto end = child.wait_end(5000);
+    ASSERT_TRUE(end.has_value()) << "the program still waits: the key was lost";
+    EXPECT_EQ(*end, (harness::ChildEnd{true, 'k'}));
+}
+
+TEST(TerminalPixelsInABackend, ThePictureIsDrawnAgainAfterAResizeAndStaysAfterTheEnd) {
+    harness::PtyChild child(chart_then_key, 25, 80, symbols_terminal());
+    const auto title_shown = [](const harness::VirtualTerminal& t) { return t.shows("Rozlohy ostrovov"); };
+    ASSERT_TRUE(child.wait_until(title_shown)) << child.terminal().row_text(2);
+    EXPECT_FALSE(child.terminal().cursor_visible()) << "no cursor over the picture";
+    // Larger, never smaller than 80x25: the picture comes back whole.
+    child.resize(30, 100);
+    child.terminal().feed("\x1b[H\x1b[2J"); // a terminal that clears on a resize
+    ASSERT_TRUE(child.wait_until(title_shown)) << "not drawn again after the resize";
+    child.resize(25, 80);
+    child.terminal().feed("\x1b[H\x1b[2J");
+    ASSERT_TRUE(child.wait_until(title_shown)) << "not drawn again after the second resize";
+    child.type("q");
+    EXPECT_EQ(child.wait_end(), (harness::ChildEnd{true, 'q'}));
+    EXPECT_TRUE(title_shown(child.terminal())) << "the picture is gone after the end";
+    EXPECT_TRUE(child.terminal().cursor_visible());
+    EXPECT_EQ(child.terminal().cursor().second, 25) << "the cursor below the picture";
 }
 
 } // namespace

@@ -8,17 +8,27 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "screen/core/settings.h"
 #include "screen/model/framebuffer.h"
+#include "screen/terminal/terminal_traits.h"
 
 namespace screen {
 
 class GraphicsView {
 public:
     virtual ~GraphicsView() = default;
-    // Shows the framebuffer when its version differs from the one last shown.
+    // Shows the framebuffer when its version differs from the one last
+    // shown, or whole when the terminal changed since (below).
     virtual void show(const Framebuffer& fb) = 0;
+    // A view in the terminal: the terminal lost what it showed (a resize,
+    // a clear, the return from a stop) or its traits changed; the next show
+    // lays the picture out anew and draws it whole.
+    virtual void terminal_changed() {}
+    // True while the picture stands over the text screen's rows (the
+    // terminal has no room for both): the text screen is then not drawn.
+    virtual bool covers_text() const { return false; }
     // True when the view has keys of its own (a window): the backend then
     // takes them as well as the terminal's.
     virtual bool has_own_keys() const = 0;
@@ -34,16 +44,22 @@ public:
     virtual void finish() = 0;
 };
 
-// The terminal a pixel view draws into.
-struct TerminalIo {
-    int in_fd = -1, out_fd = -1;
+// The terminal a pixel view draws into, as the terminal backend gives it:
+// its bytes go out through the backend (which alone reads the terminal, so
+// every answer to a question comes through its one reader), and the traits
+// are what the backend found out, kept up to date (the size after a resize).
+class PixelTerminal {
+public:
+    virtual ~PixelTerminal() = default;
+    virtual void write(std::string_view bytes) = 0;
+    virtual const TerminalTraits& traits() const = 0;
 };
 
 struct GraphicsViews {
     // A window when a display is there; null when none opens.
     std::function<std::unique_ptr<GraphicsView>(const core::Settings&)> window;
-    // The terminal's own pixels; null when the terminal can show none.
-    std::function<std::unique_ptr<GraphicsView>(const core::Settings&, TerminalIo)> terminal_pixels;
+    // The terminal's own pixels (the terminal outlives the view).
+    std::function<std::unique_ptr<GraphicsView>(const core::Settings&, PixelTerminal&)> terminal_pixels;
 };
 
 } // namespace screen

@@ -305,11 +305,31 @@ void KeyDecoder::feed(std::string_view bytes, Nanos now, Keyboard& keys) {
         }
         if (f.scan == Scan::incomplete) break;
         if (f.too_long) skipping_ = (intro == '[' || intro == 'O') ? Skip::control : Skip::string;
+        if (f.scan == Scan::complete && intro == 'P') {
+            // A device control string: the status, capability and version answers.
+            const std::string_view body = rest.substr(2, f.length - 2 - (rest[f.length - 1] == '\a' ? 1 : 2));
+            if (body.size() >= 3 && (body[0] == '0' || body[0] == '1') && body.substr(1, 2) == "$r")
+                note(TerminalReply::Kind::status_string, body);
+            else if (body.size() >= 3 && (body[0] == '0' || body[0] == '1') && body.substr(1, 2) == "+r")
+                note(TerminalReply::Kind::capability, body);
+            else if (body.starts_with(">|"))
+                note(TerminalReply::Kind::version, body.substr(2));
+        }
         if (f.scan == Scan::complete && (intro == '[' || intro == 'O')) {
+            // The parameters' text, between the leader and the final byte.
+            const std::size_t from = 2 + (seq.leader ? 1 : 0);
+            const std::string_view params = rest.substr(from, f.length - from - 1);
             if (auto k = sequence_key(seq)) {
                 keys.push(*k);
             } else if (intro == '[' && seq.leader == '?' && seq.final == 'c') {
                 device_attributes_.assign(rest.substr(0, f.length));
+                note(TerminalReply::Kind::primary_attributes, params);
+            } else if (intro == '[' && seq.leader == '>' && seq.final == 'c') {
+                note(TerminalReply::Kind::secondary_attributes, params);
+            } else if (intro == '[' && seq.leader == '?' && seq.final == 'S' && !seq.intermediates) {
+                note(TerminalReply::Kind::graphics_attributes, params);
+            } else if (intro == '[' && seq.leader == 0 && seq.final == 't' && !seq.intermediates && seq.count >= 2) {
+                note(TerminalReply::Kind::window_report, params);
             } else if (intro == '[' && (seq.leader == 0 || seq.leader == '?') && seq.final == 'R' &&
                        seq.count == 2 && !seq.intermediates) {
                 cursor_row_ = seq.param(0, 1);
@@ -320,6 +340,17 @@ void KeyDecoder::feed(std::string_view bytes, Nanos now, Keyboard& keys) {
     }
     held_.erase(0, pos);
     if ((!held_.empty() && pos > 0) || skipping_ != Skip::none) held_since_ = now;
+}
+
+void KeyDecoder::note(TerminalReply::Kind kind, std::string_view text) {
+    if (replies_.size() >= max_replies) replies_.erase(replies_.begin());
+    replies_.push_back({kind, std::string(text)});
+}
+
+std::vector<TerminalReply> KeyDecoder::take_replies() {
+    std::vector<TerminalReply> out;
+    out.swap(replies_);
+    return out;
 }
 
 void KeyDecoder::expire(Nanos now, Keyboard& keys) {

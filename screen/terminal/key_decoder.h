@@ -2,19 +2,38 @@
 // a scan code for the keys without one (arrows, F1-F10, Home, End, PgUp,
 // PgDn, Ins, Del, Ctrl+F4), in the forms xterm, the Linux console and rxvt
 // send. A lone Esc is an Esc once about 30 ms pass with no more bytes.
-// Replies of the terminal to queries (device attributes, cursor reports)
-// are taken out of the stream and never become keys. Used by the terminal
-// and pipe backends.
+// Replies of the terminal to queries (device attributes, status strings,
+// capabilities, window and graphics reports, cursor reports) are taken out
+// of the stream, kept for the backend that asked, and never become keys.
+// Used by the terminal and pipe backends.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/core/clock.h"
 #include "screen/model/keyboard.h"
 
 namespace screen {
+
+// One reply of the terminal, as it came: its kind and its text between the
+// introducer and the final byte (for a string, the terminator).
+struct TerminalReply {
+    enum class Kind : std::uint8_t {
+        primary_attributes,   // CSI ? ... c          text "63;1;2;4;6"
+        secondary_attributes, // CSI > ... c          text "19;379;0"
+        status_string,        // DCS 1 $ r ... ST     text "1$r0;38:2::1:2:3m" (0$r: not understood)
+        capability,           // DCS 1 + r ... ST     text "1+r636f6c6f7273=323536"
+        version,              // DCS > | ... ST       text "XTerm(379)"
+        window_report,        // CSI n ; ... t        text "6;19;10"
+        graphics_attributes,  // CSI ? ... S          text "2;0;880;475"
+    };
+    Kind kind;
+    std::string text;
+    friend bool operator==(const TerminalReply&, const TerminalReply&) = default;
+};
 
 class KeyDecoder {
 public:
@@ -32,6 +51,11 @@ public:
     bool holding() const { return !held_.empty(); }
     Nanos deadline() const { return held_since_ + esc_timeout; }
 
+    // The replies that came since the last take, in order (at most
+    // max_replies are kept; a flood of them drops the oldest).
+    std::vector<TerminalReply> take_replies();
+    static constexpr std::size_t max_replies = 64;
+
     // The last reply to a primary device attributes query, "" when none came.
     const std::string& device_attributes() const { return device_attributes_; }
     // The last cursor position report (ESC [ row ; col R), 0 and 0 when none came.
@@ -46,7 +70,10 @@ private:
     std::string held_;
     Skip skipping_ = Skip::none;
     Nanos held_since_ = 0;
+    void note(TerminalReply::Kind kind, std::string_view text);
+
     std::string device_attributes_;
+    std::vector<TerminalReply> replies_;
     int cursor_row_ = 0, cursor_column_ = 0;
 };
 

@@ -163,6 +163,43 @@ TEST(KeyDecoder, RepliesAreRemembered) {
     }
 }
 
+TEST(KeyDecoder, AnswersToTheQuestionsAreKeptInTheOrderTheyCame) {
+    using Kind = TerminalReply::Kind;
+    struct Answer {
+        std::string bytes;
+        TerminalReply reply; // kind none: nothing kept
+    };
+    const std::vector<Answer> answers = {
+        {e + "P1$r0;38:2::1:2:3m" + e + "\\", {Kind::status_string, "1$r0;38:2::1:2:3m"}},
+        {e + "P0$r" + e + "\\", {Kind::status_string, "0$r"}},
+        {e + "P1+r636f6c6f7273=323536" + e + "\\", {Kind::capability, "1+r636f6c6f7273=323536"}},
+        {e + "P>|XTerm(379)" + e + "\\", {Kind::version, "XTerm(379)"}},
+        {e + "P>|tmux 3.3a\a", {Kind::version, "tmux 3.3a"}},
+        {e + "[?2;0;880;475S", {Kind::graphics_attributes, "2;0;880;475"}},
+        {e + "[6;19;10t", {Kind::window_report, "6;19;10"}},
+        {e + "[>19;379;0c", {Kind::secondary_attributes, "19;379;0"}},
+        {e + "[?63;1;2;4;6;9;15;16;22;28c", {Kind::primary_attributes, "63;1;2;4;6;9;15;16;22;28"}},
+    };
+    // All of them in one stream, cut into pieces of 5 bytes, with keys between.
+    std::string stream;
+    for (const Answer& a : answers) stream += a.bytes + "k";
+    KeyDecoder d;
+    Keyboard keys;
+    for (std::size_t i = 0; i < stream.size(); i += 5) d.feed(stream.substr(i, 5), 0, keys);
+    EXPECT_EQ(keys.take_all(), std::string(answers.size(), 'k'));
+    const std::vector<TerminalReply> got = d.take_replies();
+    ASSERT_EQ(got.size(), answers.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].kind, answers[i].reply.kind) << answers[i].bytes.substr(1);
+        EXPECT_EQ(got[i].text, answers[i].reply.text) << answers[i].bytes.substr(1);
+    }
+    EXPECT_TRUE(d.take_replies().empty()) << "taken once";
+    // Ctrl+F4 and F3 with Shift stay keys, not reports.
+    d.feed(e + "[1;5S" + e + "[1;2R", 0, keys);
+    EXPECT_EQ(drain(keys), (Codes{0, 97, 0, 86}));
+    EXPECT_TRUE(d.take_replies().empty());
+}
+
 TEST(KeyDecoder, LoneEscKeepsItsDeadline) {
     KeyDecoder d;
     Keyboard keys;

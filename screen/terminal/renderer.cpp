@@ -1,10 +1,12 @@
-// The text screen as terminal bytes. Every cell goes out as the UTF-8 of
-// its code page 437 glyph, so no byte of the programs' data reaches the
-// terminal as a control. Colours are set only when the next cell needs
+// The text screen as terminal bytes. Every cell goes out as its code page
+// 437 glyph (the UTF-8 of it, or on an ASCII terminal its DEC line-drawing
+// character or ASCII stand-in), so no byte of the programs' data reaches
+// the terminal as a control. Colours are set only when the next cell needs
 // other ones (a blank needs only its background, and two blanks of one
 // background look the same whatever their foreground); the cursor is moved
 // only when the next changed cell is not where the last write left it, by
-// the shortest of the moves that get it there.
+// the shortest of the moves that get it there. A full block is written as
+// a blank in the block's colour, which no font draws with a gap.
 //
 // When the model scrolled, the rows that move up are painted where they
 // still stand, then the terminal scrolls: a line written at the bottom and
@@ -18,8 +20,7 @@
 #include <algorithm>
 #include <array>
 
-#include "screen/model/cp437.h"
-#include "screen/model/palette.h"
+#include "screen/terminal/glyphs.h"
 
 namespace screen {
 
@@ -54,49 +55,37 @@ constexpr Cell never_shown{0, 0xFF, 0xFF};
 
 constexpr std::size_t index_of(int x, int y) { return static_cast<std::size_t>((y - 1) * columns + (x - 1)); }
 
-const std::array<std::string, 256>& glyphs() {
-    static const std::array<std::string, 256> table = [] {
-        std::array<std::string, 256> t;
-        for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = cp437_utf8(static_cast<std::uint8_t>(c));
-        return t;
-    }();
-    return table;
-}
+constexpr std::uint8_t full_block = 219;
 
-// The terminal's 16 colours are numbered red-green-blue, VGA's blue-green-red.
-constexpr std::array<int, 8> vga_to_ansi{0, 4, 2, 6, 1, 5, 3, 7};
+} // namespace
 
-void append_colour(std::string& out, std::uint8_t c, bool background, const TerminalFeatures& f) {
-    if (f.truecolor) {
-        const Rgb& p = vga_palette[c];
-        out += background ? "48;2;" : "38;2;";
-        out += std::to_string(p.r) + ';' + std::to_string(p.g) + ';' + std::to_string(p.b);
-    } else if (background) {
-        out += std::to_string(40 + vga_to_ansi[c & 7]);
-    } else {
-        out += std::to_string((c < 8 ? 30 : 90) + vga_to_ansi[c & 7]);
-    }
-}
-
-// SGR for cell `c` where the terminal's pen is fg / bg (unknown: none).
 void append_pen(std::string& out, std::optional<std::uint8_t>& fg, std::optional<std::uint8_t>& bg, const Cell& c,
                 const TerminalFeatures& f) {
+    if (f.colours == ColourDepth::mono) {
+        if (bg == c.bg) return;
+        out += !bg ? (c.bg ? "\x1b[0;7m" : "\x1b[0m") : (c.bg ? "\x1b[7m" : "\x1b[27m");
+        fg = c.fg;
+        bg = c.bg;
+        return;
+    }
     bool set_fg = !is_blank(c.ch) && fg != c.fg;
     bool set_bg = bg != c.bg;
     if (!set_fg && !set_bg) return;
     out += "\x1b[";
     if (!fg && !bg) out += "0;"; // nothing known: other attributes off too
     if (set_fg) {
-        append_colour(out, c.fg, false, f);
+        append_colour(out, c.fg, false, f.colours);
         fg = c.fg;
         if (set_bg) out += ';';
     }
     if (set_bg) {
-        append_colour(out, c.bg, true, f);
+        append_colour(out, c.bg, true, f.colours);
         bg = c.bg;
     }
     out += 'm';
 }
+
+namespace {
 
 std::string position(int x, int y) {
     std::string out = "\x1b[";
@@ -131,6 +120,19 @@ std::string shortest_move(int cx, int cy, int x, int y) {
 
 } // namespace
 
+Cell shown_cell(const Cell& c, const TerminalFeatures& f) {
+    const bool block = c.ch == full_block;
+    if (f.colours == ColourDepth::mono) {
+        // A block shows its foreground all over: light when that is the lighter.
+        const bool reversed = block ? lightness(c.fg) > lightness(c.bg) : mono_reversed(c.fg, c.bg);
+        const std::uint8_t ch = block || is_blank(c.ch) ? ' ' : c.ch;
+        return Cell{ch, static_cast<std::uint8_t>(reversed ? 0 : 7), static_cast<std::uint8_t>(reversed ? 7 : 0)};
+    }
+    if (block && (c.fg < 8 || f.bright_backgrounds)) return Cell{' ', 7, c.fg};
+    if (c.ch == 0) return Cell{' ', c.fg, c.bg};
+    return c;
+}
+
 TerminalRenderer::TerminalRenderer(TerminalFeatures features, int terminal_rows)
     : features_(features), terminal_rows_(terminal_rows) {}
 
@@ -164,7 +166,11 @@ void TerminalRenderer::scroll(int n) {
     cursor_y_ = rows;
     const auto shift = static_cast<std::ptrdiff_t>(n * columns);
     std::move(front_.begin() + shift, front_.end(), front_.begin());
-    const Cell scrolled_in = features_.erase_with_background && pen_bg_ ? Cell{' ', 7, *pen_bg_} : never_shown;
+    // Reverse video does not reach erased cells: on a monochrome terminal
+    // they are known only while it is off.
+    const bool erased_known = features_.erase_with_background && pen_bg_ &&
+                              (features_.colours != ColourDepth::mono || *pen_bg_ == 0);
+    const Cell scrolled_in = erased_known ? Cell{' ', 7, *pen_bg_} : never_shown;
     std::fill(front_.end() - shift, front_.end(), scrolled_in);
 }
 
@@ -186,11 +192,11 @@ void TerminalRenderer::move_to(const Cells& target, int x, int y) {
             bool same_pen = true;
             for (int i = cursor_x_; i < x; ++i) {
                 const Cell& c = target[index_of(i, y)];
-                same_pen = same_pen && pen_bg_ == c.bg && (is_blank(c.ch) || pen_fg_ == c.fg);
-                bytes += glyphs()[c.ch].size();
+                same_pen = same_pen && pen_bg_ == c.bg && (is_blank(c.ch) || pen_fg_ == c.fg) && rewrites_as_is(c.ch);
+                bytes += features_.utf8 ? utf8_glyph(c.ch).size() : 1;
             }
             if (same_pen && bytes <= 4) {
-                for (int i = cursor_x_; i < x; ++i) out_ += glyphs()[target[index_of(i, y)].ch];
+                for (int i = cursor_x_; i < x; ++i) put_glyph(target[index_of(i, y)].ch);
                 cursor_x_ = x;
                 return;
             }
@@ -204,9 +210,33 @@ void TerminalRenderer::move_to(const Cells& target, int x, int y) {
 
 void TerminalRenderer::colours_for(const Cell& c) { append_pen(out_, pen_fg_, pen_bg_, c, features_); }
 
+void TerminalRenderer::put_glyph(std::uint8_t ch) {
+    if (features_.utf8) {
+        out_ += utf8_glyph(ch);
+        return;
+    }
+    const AsciiGlyph g = ascii_glyph(ch);
+    if (g.line_drawing != line_drawing_) {
+        out_ += g.line_drawing ? line_drawing_on : line_drawing_off;
+        line_drawing_ = g.line_drawing;
+    }
+    out_ += g.ch;
+}
+
+// A glyph that goes out without a switch of character set first.
+bool TerminalRenderer::rewrites_as_is(std::uint8_t ch) const {
+    return features_.utf8 || ascii_glyph(ch).line_drawing == line_drawing_;
+}
+
+TerminalRenderer::Cells TerminalRenderer::shown(const Cells& model) const {
+    Cells out;
+    for (std::size_t i = 0; i < model.size(); ++i) out[i] = shown_cell(model[i], features_);
+    return out;
+}
+
 void TerminalRenderer::put_cell(const Cell& c, int x) {
     colours_for(c);
-    out_ += glyphs()[c.ch];
+    put_glyph(c.ch);
     // After column 80 the terminal's cursor waits at the margin (or stands
     // beyond the picture): the next write places it anew.
     if (x < columns) cursor_x_ = x + 1;
@@ -219,6 +249,7 @@ std::string TerminalRenderer::present(const TextScreen& text) {
     cells_drawn_ = 0;
     rows_drawn_ = 0;
     version_seen_ = text.version();
+    const Cells target = shown(text.cells());
     const std::uint64_t scrolled = text.scroll_count() - scrolls_seen_;
     scrolls_seen_ = text.scroll_count();
     if (redraw_) {
@@ -229,11 +260,11 @@ std::string TerminalRenderer::present(const TextScreen& text) {
         // The rows that move up, painted where they stand before the scroll.
         const auto n = static_cast<int>(scrolled);
         Cells before = front_;
-        std::copy(text.cells().begin(), text.cells().end() - n * columns, before.begin() + n * columns);
+        std::copy(target.begin(), target.end() - n * columns, before.begin() + n * columns);
         draw_changes(before);
         scroll(n);
     }
-    draw_changes(text.cells());
+    draw_changes(target);
     const bool bell = text.bell_count() != bells_seen_;
     bells_seen_ = text.bell_count();
     return finish_present(text.cursor_x(), text.cursor_y(), bell);
@@ -276,7 +307,8 @@ void TerminalRenderer::draw_changes(const Cells& target) {
             }
             row_drawn = true;
             const Cell& c = target[index_of(x, y)];
-            if (features_.erase_with_background && is_blank(c.ch)) {
+            if (features_.erase_with_background && is_blank(c.ch) &&
+                (features_.colours != ColourDepth::mono || c.bg == 0)) {
                 int last = x;
                 for (int i = x + 1; i <= columns && is_blank(target[index_of(i, y)].ch) && target[index_of(i, y)].bg == c.bg; ++i)
                     if (differs(i, y)) last = i;
@@ -305,6 +337,12 @@ void TerminalRenderer::draw_changes(const Cells& target) {
 // half a change.
 std::string TerminalRenderer::finish_present(int cursor_x, int cursor_y, bool bell) {
     const bool wrap = cells_drawn_ > max_untorn_cells || rows_drawn_ > 1;
+    // The line-drawing set never stays in after a present: whatever writes
+    // next (a notice, a picture's labels, the shell) writes ASCII.
+    if (line_drawing_) {
+        out_ += line_drawing_off;
+        line_drawing_ = false;
+    }
     if (bell) out_ += '\a'; // bells of one present ring as one
     if (!cursor_known_ || cursor_x_ != cursor_x || cursor_y_ != cursor_y) {
         out_ += cursor_known_ ? shortest_move(cursor_x_, cursor_y_, cursor_x, cursor_y) : position(cursor_x, cursor_y);
@@ -318,17 +356,29 @@ std::string TerminalRenderer::finish_present(int cursor_x, int cursor_y, bool be
     return std::move(out_);
 }
 
+std::string plain_row(const TextScreen& text, int y, TerminalFeatures features) {
+    std::string out;
+    std::optional<std::uint8_t> fg, bg;
+    bool line_drawing = false;
+    for (int x = 1; x <= columns; ++x) {
+        const Cell c = shown_cell(text.at(x, y), features);
+        append_pen(out, fg, bg, c, features);
+        if (features.utf8) {
+            out += utf8_glyph(c.ch);
+            continue;
+        }
+        const AsciiGlyph g = ascii_glyph(c.ch);
+        if (g.line_drawing != line_drawing) out += g.line_drawing ? line_drawing_on : line_drawing_off;
+        line_drawing = g.line_drawing;
+        out += g.ch;
+    }
+    if (line_drawing) out += line_drawing_off;
+    return out + "\x1b[0m\r\n";
+}
+
 std::string plain_rows(const TextScreen& text, TerminalFeatures features) {
     std::string out;
-    for (int y = 1; y <= rows; ++y) {
-        std::optional<std::uint8_t> fg, bg;
-        for (int x = 1; x <= columns; ++x) {
-            const Cell& c = text.at(x, y);
-            append_pen(out, fg, bg, c, features);
-            out += glyphs()[c.ch];
-        }
-        out += "\x1b[0m\r\n";
-    }
+    for (int y = 1; y <= rows; ++y) out += plain_row(text, y, features);
     return out;
 }
 

@@ -1,8 +1,9 @@
 // The text screen as terminal bytes: what one present writes to bring a
 // terminal from the picture it shows to the model. Pure: it keeps what the
-// terminal shows (its front buffer of cells, the pen's colours, the cursor)
-// and the model's scroll count at the last present, and never touches a
-// file. The 80x25 picture sits at the terminal's top-left.
+// terminal shows (its front buffer of cells as the terminal shows them,
+// the pen's colours, the cursor) and the model's scroll count at the last
+// present, and never touches a file. The 80x25 picture sits at the
+// terminal's top-left.
 #pragma once
 
 #include <array>
@@ -11,14 +12,29 @@
 #include <string>
 
 #include "screen/model/text_screen.h"
+#include "screen/terminal/colours.h"
 
 namespace screen {
 
 // What the terminal can do, as the backend found out.
 struct TerminalFeatures {
-    bool truecolor = false;             // exact VGA colours (SGR 38;2 / 48;2), else the 16 colours
+    ColourDepth colours = ColourDepth::ansi16;
     bool erase_with_background = false; // erasing fills with the current background (bce)
+    bool utf8 = true;                   // the locale's codeset is UTF-8, else ASCII and DEC line drawing
+    bool bright_backgrounds = true;     // the 16 colours include bright backgrounds (SGR 100-107)
 };
+
+// SGR for shown cell `c` where the terminal's pen is fg / bg (unknown:
+// none), which it updates: only what changes; a blank needs no foreground;
+// on a monochrome terminal only reverse video, on where the background is 7.
+void append_pen(std::string& out, std::optional<std::uint8_t>& fg, std::optional<std::uint8_t>& bg, const Cell& c,
+                const TerminalFeatures& features);
+
+// A cell as the terminal is to show it: a full block as a blank in its
+// colour (no font leaves a gap between blanks), a blank as a space, and on
+// a monochrome terminal every cell as light on dark (foreground 7,
+// background 0) or reversed (0 on 7).
+Cell shown_cell(const Cell& c, const TerminalFeatures& features);
 
 class TerminalRenderer {
 public:
@@ -39,6 +55,14 @@ public:
     std::string redraw();
     // Something else wrote to the terminal: its colours and cursor are unknown.
     void forget_pen();
+    // True when the next present clears the terminal (it draws every cell anew).
+    bool clears_next() const { return redraw_; }
+    const TerminalFeatures& features() const { return features_; }
+    // What the terminal can do, learnt anew: the next present draws every cell.
+    void set_features(TerminalFeatures features) {
+        features_ = features;
+        redraw_ = true;
+    }
     // The terminal's height, which decides how a scroll of the picture is done.
     void set_terminal_rows(int rows) { terminal_rows_ = rows; }
     // The bytes that end the scroll region a present left set (empty when
@@ -54,7 +78,10 @@ private:
     void scroll(int n);
     void move_to(const Cells& target, int x, int y);
     void colours_for(const Cell& c);
+    void put_glyph(std::uint8_t ch);
+    bool rewrites_as_is(std::uint8_t ch) const;
     void put_cell(const Cell& c, int x);
+    Cells shown(const Cells& model) const;
 
     TerminalFeatures features_;
     int terminal_rows_;
@@ -67,6 +94,7 @@ private:
     std::uint64_t scrolls_seen_ = 0, bells_seen_ = 0, version_seen_ = 0;
     std::optional<std::uint8_t> pen_fg_, pen_bg_;
     bool cursor_known_ = false;
+    bool line_drawing_ = false; // the DEC special graphics set is in (ASCII terminals only)
     int cursor_x_ = 1, cursor_y_ = 1;
     std::string out_;
 };
@@ -74,5 +102,7 @@ private:
 // The whole screen as 25 lines, each ended by CR LF, in its colours: the
 // last picture on a terminal too small to place it, wrapped as that terminal wraps.
 std::string plain_rows(const TextScreen& text, TerminalFeatures features);
+// Row y (1-25) alone, the same way.
+std::string plain_row(const TextScreen& text, int y, TerminalFeatures features);
 
 } // namespace screen

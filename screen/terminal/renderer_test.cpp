@@ -24,11 +24,11 @@ struct Terminal {
 };
 
 const std::vector<Terminal> terminals = {
-    {"16 colours, 25 rows", {false, false}, 25},
-    {"16 colours with erase, 25 rows", {false, true}, 25},
-    {"24-bit, 25 rows", {true, false}, 25},
-    {"24-bit with erase, 40 rows", {true, true}, 40},
-    {"16 colours, 30 rows", {false, false}, 30},
+    {"16 colours, 25 rows", {ColourDepth::ansi16, false}, 25},
+    {"16 colours with erase, 25 rows", {ColourDepth::ansi16, true}, 25},
+    {"24-bit, 25 rows", {ColourDepth::direct, false}, 25},
+    {"24-bit with erase, 40 rows", {ColourDepth::direct, true}, 40},
+    {"16 colours, 30 rows", {ColourDepth::ansi16, false}, 30},
 };
 
 // A model, the renderer and the terminal it writes to.
@@ -219,6 +219,99 @@ TEST(TerminalRenderer, TheSixteenColoursAreTheTerminalsOwn) {
     }
 }
 
+TEST(TerminalRenderer, A256ColourTerminalGetsTheNearestOfItsPalette) {
+    Session s({"256 colours", {ColourDepth::palette256, true}, 25});
+    for (int c = 0; c < 16; ++c)
+        s.model.set_cell(c + 1, 1, Cell{'#', static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c % 8)});
+    s.present();
+    for (int c = 0; c < 16; ++c) {
+        EXPECT_EQ(s.vt.cell(c + 1, 1).palette_fg, palette256_index(static_cast<std::uint8_t>(c))) << "colour " << c;
+        EXPECT_EQ(s.vt.cell(c + 1, 1).palette_bg, palette256_index(static_cast<std::uint8_t>(c % 8))) << "colour " << c;
+    }
+    EXPECT_EQ(s.vt.cell(7, 1).palette_fg, 130) << "brown is the palette's brown, not its yellow";
+}
+
+TEST(TerminalRenderer, AFullBlockIsABlankInItsColour) {
+    // A font may leave a gap between full blocks; a blank's background has none.
+    struct Case {
+        const char* what;
+        TerminalFeatures features;
+        bool blank; // shown as a blank, else as the block glyph
+    };
+    const Case cases[] = {
+        {"24-bit", {ColourDepth::direct, true}, true},
+        {"16 colours with bright backgrounds", {ColourDepth::ansi16, true}, true},
+        {"the Linux console: no bright backgrounds", {ColourDepth::ansi16, true, true, false}, false},
+    };
+    for (const Case& c : cases) {
+        Session s({c.what, c.features, 25});
+        for (int x = 1; x <= 42; ++x) s.model.set_cell(x, 1, Cell{219, 6, 0}); // the map's brown frame
+        s.model.set_cell(1, 2, Cell{219, 9, 0});                                 // light blue: a bright one
+        const std::string bytes = s.present();
+        EXPECT_EQ(bytes.find("\u2588"), c.blank ? std::string::npos : bytes.find("\u2588")) << c.what;
+        EXPECT_EQ(s.vt.cell(1, 1).ch, U' ') << c.what << ": brown is no bright colour";
+        EXPECT_EQ(s.vt.cell(1, 1).bg, 6) << c.what;
+        EXPECT_EQ(s.vt.cell(1, 2).ch, c.blank ? U' ' : U'\u2588') << c.what;
+        EXPECT_EQ(c.blank ? s.vt.cell(1, 2).bg : s.vt.cell(1, 2).fg, 9) << c.what;
+        EXPECT_EQ(s.vt.differences(s.model), "") << c.what;
+    }
+}
+
+TEST(TerminalRenderer, AMonochromeTerminalShowsTheHighlightInReverseVideo) {
+    // star_shapes' menu: white on black, the chosen line black on light grey.
+    Session s({"monochrome", {ColourDepth::mono, true}, 25});
+    s.model.set_text_colour(15);
+    s.model.set_background_colour(0);
+    s.model.write("1 - stvorec\r\n");
+    s.model.set_text_colour(0);
+    s.model.set_background_colour(7);
+    s.model.write("2 - prazdny_stvorec   ");
+    s.model.set_text_colour(15);
+    s.model.set_background_colour(0);
+    s.model.write("\r\n3 - obdlznik");
+    s.model.set_cell(1, 5, Cell{219, 1, 0}); // a blue block on black: light
+    const std::string bytes = s.present();
+    EXPECT_EQ(bytes.find("38;"), std::string::npos) << "no colours at all";
+    EXPECT_EQ(bytes.find("48;"), std::string::npos);
+    for (int x = 1; x <= 22; ++x) {
+        EXPECT_TRUE(s.vt.cell(x, 2).reverse) << "the highlight at column " << x;
+        EXPECT_FALSE(s.vt.cell(x, 1).reverse) << "row 1 at column " << x;
+        EXPECT_FALSE(s.vt.cell(x, 3).reverse) << "row 3 at column " << x;
+    }
+    EXPECT_EQ(s.vt.row_text(2).substr(0, 19), "2 - prazdny_stvorec");
+    EXPECT_TRUE(s.vt.cell(1, 5).reverse);
+    EXPECT_EQ(s.vt.cell(1, 5).ch, U' ');
+    // Moving the highlight changes the reverse video of the two lines only.
+    s.model.move_cursor(1, 2);
+    s.model.set_text_colour(15);
+    s.model.set_background_colour(0);
+    s.model.write("2 - prazdny_stvorec   ");
+    s.present();
+    EXPECT_FALSE(s.vt.cell(1, 2).reverse);
+    EXPECT_FALSE(s.vt.cell(22, 2).reverse) << "the erased end of the line is not reversed";
+}
+
+TEST(TerminalRenderer, AnAsciiTerminalGetsLineDrawingAndPlainLetters) {
+    // triple_dice's dice box, a title with accents, arrows and a face.
+    Session s({"ASCII", {ColourDepth::ansi16, true, false}, 25});
+    const std::uint8_t box[] = {218, 196, 196, 191, 179, 201, 205, 187, 200, 188};
+    for (std::size_t i = 0; i < sizeof box; ++i) s.model.set_cell(static_cast<int>(i) + 1, 1, Cell{box[i], 7, 0});
+    s.model.move_cursor(1, 2);
+    s.model.write("Ko\x9a" "ice \x82 \x1b\x18\x02");
+    const std::string bytes = s.present();
+    for (unsigned char c : bytes) EXPECT_LT(c, 0x80) << "a byte beyond ASCII";
+    EXPECT_EQ(s.vt.row_text(1).substr(0, 30), "\u250c\u2500\u2500\u2510\u2502\u250c\u2500\u2510\u2514\u2518")
+        << "box lines, the double ones as single";
+    EXPECT_EQ(s.vt.row_text(2).substr(0, 12), "KoUice e <^o");
+    EXPECT_TRUE(bytes.ends_with(std::string("\x1b(B")) || bytes.rfind("\x1b(B") > bytes.rfind("\x1b(0"))
+        << "the line-drawing set does not stay in";
+    // Later text is plain ASCII again.
+    s.model.move_cursor(1, 3);
+    s.model.write("qx");
+    s.present();
+    EXPECT_EQ(s.vt.row_text(3).substr(0, 2), "qx");
+}
+
 TEST(TerminalRenderer, AScrollMovesTheTerminalInsteadOfRepainting) {
     // A wave of stars: a line at the bottom, then a line end, again and again.
     for (const Terminal& t : terminals) {
@@ -280,7 +373,7 @@ TEST(TerminalRenderer, PlainRowsShowThePictureLineByLine) {
     model.place_cursor(1, 25);
     model.set_cell(80, 25, Cell{219, 4, 2});
     VirtualTerminal vt(30, 80);
-    vt.feed(plain_rows(model, {true, false}));
+    vt.feed(plain_rows(model, {ColourDepth::direct, false}));
     EXPECT_EQ(vt.differences(model), "");
     EXPECT_EQ(vt.cursor(), std::make_pair(1, 26));
     EXPECT_EQ(vt.cell(1, 26).bg, -1); // the colours are reset at each line's end
@@ -403,7 +496,7 @@ TEST(TerminalRenderer, APresentOfAFewCellsIsNotWrappedAndCostsFewBytes) {
 TEST(TerminalRenderer, ALineWrittenAtTheBottomAndScrolledIsWrittenOnce) {
     // star_wave's line: a star at the bottom, then the line's end.
     for (int terminal_rows : {25, 50}) {
-        Session s({"16 colours with erase", {false, true}, terminal_rows});
+        Session s({"16 colours with erase", {ColourDepth::ansi16, true}, terminal_rows});
         s.model.move_cursor(1, 25);
         s.present();
         for (int line = 0; line < 40; ++line) {

@@ -1,15 +1,17 @@
 // Small programs run for real: each in a child process on a pseudo-terminal,
 // through run_program and the terminal backend, with a terminal in memory
 // reading what they draw. The tests look at what a person would see (glyphs,
-// colours, the picture after the end, the scrollback), type keys into the
-// terminal, send signals, and check that the terminal's settings and file
-// flags are the same after every kind of end as before.
+// colours, the picture after the end, the scrollback, the cursor), type keys
+// into the terminal, send signals, resize it, and check that the terminal's
+// settings and file flags are the same after every kind of end as before.
+// The terminal answers the backend's questions unless a test says not.
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,8 +31,8 @@ using harness::VirtualTerminal;
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-Env environment(const char* colorterm) {
-    return {{"TERM", "xterm-256color"}, {"COLORTERM", colorterm}, {"DVANAST_KEYS", ""}, {"TMUX", ""}};
+Env environment(const char* colorterm, const char* term = "xterm-256color") {
+    return {{"TERM", term}, {"COLORTERM", colorterm}, {"DVANAST_KEYS", ""}, {"TMUX", ""}, {"NO_COLOR", ""}};
 }
 
 std::function<int()> program(const MainBlock& block) {
@@ -247,6 +249,131 @@ TEST(TerminalBackend, AStopGivesTheTerminalBackAndTheReturnRedraws) {
     child.type("q");
     EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
     expect_terminal_given_back(child, "stop");
+}
+
+TEST(TerminalBackend, ColoursAsTheTerminalAnswersWithoutBeingTold) {
+    // TERM=xterm says 8 colours and COLORTERM nothing; a terminal that reads
+    // a 24-bit colour back gets the exact brown, one that answers nothing
+    // its own 16 (brown as its yellow), or the 256 where TERM names them.
+    struct Case {
+        const char* what;
+        const char* term;
+        bool answers;
+        int palette; // the terminal's palette number of brown, -1 for 24-bit
+    };
+    const Case cases[] = {
+        {"TERM=xterm, a terminal that answers", "xterm", true, -1},
+        {"TERM=xterm, one that answers nothing", "xterm", false, 3},
+        {"TERM=xterm-256color, one that answers nothing", "xterm-256color", false, 130},
+    };
+    for (const Case& c : cases) {
+        PtyChild child(program([](Console& con) {
+                           con.set_text_colour(6);
+                           con.write_char(219);
+                           con.write("ram");
+                           con.read_key();
+                       }),
+                       30, 80, environment("", c.term));
+        child.answer_queries(c.answers);
+        ASSERT_TRUE(child.wait_until(shows(1, " ram"))) << c.what;
+        const VirtualTerminal& t = child.terminal();
+        EXPECT_EQ(t.cell(2, 1).palette_fg, c.palette) << c.what;
+        if (c.palette < 0) {
+            EXPECT_EQ(t.cell(2, 1).fg, 6) << c.what << ": the exact VGA brown";
+        }
+        EXPECT_EQ(t.cell(1, 1).ch, U' ') << c.what << ": the block is a blank in its colour";
+        EXPECT_EQ(t.cell(1, 1).palette_bg, c.palette) << c.what;
+        child.type("q");
+        EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0})) << c.what;
+    }
+}
+
+TEST(TerminalBackend, KeysTypedAmongTheAnswersKeepTheirOrder) {
+    PtyChild child(program(key_echo), 30, 80, environment(""));
+    child.type("xy"); // before the program has even asked
+    ASSERT_TRUE(child.wait_until(shows(3, "120 121 "))) << child.terminal().row_text(3);
+    child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+}
+
+TEST(TerminalBackend, TheCursorIsThePcsUnderlineUntilTheEnd) {
+    PtyChild child(program(shows_a_picture), 30, 80, environment(""));
+    ASSERT_TRUE(child.wait_until(shows(1, "obrazok")));
+    EXPECT_EQ(child.terminal().cursor_shape(), 2) << "an underline";
+    EXPECT_TRUE(child.terminal().cursor_blinks());
+    child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+    EXPECT_EQ(child.terminal().cursor_shape(), 1) << "the terminal's own shape again";
+}
+
+TEST(TerminalBackend, WithoutUtf8TheBoxLinesAreTheTerminalsLineDrawing) {
+    // The dice box of triple_dice and an accented title, with LANG=C.
+    PtyChild child(program([](Console& con) {
+                       con.write("\xda\xc4\xc4\xbf Ko\x9a" "ice\r\n\xc0\xc4\xc4\xd9");
+                       con.read_key();
+                   }),
+                   30, 80, {{"TERM", "xterm"}, {"LANG", "C"}, {"DVANAST_KEYS", ""}});
+    ASSERT_TRUE(child.wait_until(shows(2, "\u2514\u2500\u2500\u2518"))) << child.terminal().row_text(1);
+    EXPECT_TRUE(shows(1, "\u250c\u2500\u2500\u2510 KoUice")(child.terminal())) << child.terminal().row_text(1);
+    child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+    child.terminal().feed("abc"); // the shell's letters afterwards are letters, not lines
+    EXPECT_EQ(child.terminal().row_text(26).substr(0, 3), "abc");
+}
+
+TEST(TerminalBackend, AMonochromeTerminalShowsTheHighlight) {
+    // star_shapes' menu: the chosen line black on light grey.
+    PtyChild child(program([](Console& con) {
+                       con.set_text_colour(15);
+                       con.write("1 - stvorec\r\n");
+                       con.set_text_colour(0);
+                       con.set_background_colour(15);
+                       con.write("2 - prazdny_stvorec");
+                       con.read_key();
+                   }),
+                   30, 80, {{"TERM", "xterm"}, {"NO_COLOR", "1"}, {"DVANAST_KEYS", ""}});
+    ASSERT_TRUE(child.wait_until(shows(2, "2 - prazdny_stvorec")));
+    EXPECT_TRUE(child.terminal().cell(1, 2).reverse);
+    EXPECT_FALSE(child.terminal().cell(1, 1).reverse);
+    EXPECT_EQ(child.terminal().cell(1, 1).palette_fg, -1) << "no colour at all";
+    child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+}
+
+// Ten steps of 100 ms, each shown as its digit, then the time the program's
+// clock says they took.
+void ten_steps(Console& con) {
+    const Nanos start = con.now();
+    for (int i = 0; i < 10; ++i) {
+        con.move_cursor(1, 1);
+        con.write_whole(i);
+        con.delay_ms(100);
+    }
+    con.move_cursor(1, 2);
+    con.write("cas ");
+    con.write_whole((con.now() - start) / nanos_per_ms);
+    con.read_key();
+}
+
+TEST(TerminalBackend, WhileTheTerminalIsTooSmallTheProgramIsHeld) {
+    PtyChild child(program(ten_steps), 25, 80, environment(""));
+    ASSERT_TRUE(child.wait_until(shows(1, "3")));
+    child.resize(20, 60);
+    ASSERT_TRUE(child.wait_until(anywhere("prilis maly")));
+    // A second with the notice on show: the steps wait.
+    child.wait_until([](const VirtualTerminal&) { return false; }, 1000);
+    child.resize(25, 80);
+    ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) {
+        return !anywhere("prilis maly")(t) && std::isdigit(static_cast<unsigned char>(t.row_text(1)[0]));
+    })) << "the picture is not back";
+    const std::string step = child.terminal().row_text(1).substr(0, 1);
+    EXPECT_TRUE(step == "3" || step == "4") << "the steps went on under the notice: " << step;
+    ASSERT_TRUE(child.wait_until(shows(2, "cas ")));
+    const int took = std::stoi(child.terminal().row_text(2).substr(4));
+    EXPECT_GE(took, 1000);
+    EXPECT_LT(took, 1400) << "the program's clock ran while it was held";
+    child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
 }
 
 } // namespace

@@ -61,6 +61,8 @@ struct Callbacks {
         auto* t = static_cast<VirtualTerminal*>(user);
         if (prop == VTERM_PROP_ALTSCREEN && val->boolean) t->altscreen_used_ = true;
         if (prop == VTERM_PROP_CURSORVISIBLE) t->cursor_visible_ = val->boolean;
+        if (prop == VTERM_PROP_CURSORSHAPE) t->cursor_shape_ = val->number;
+        if (prop == VTERM_PROP_CURSORBLINK) t->cursor_blink_ = val->boolean;
         return 1;
     }
     static int bell(void* user) {
@@ -117,6 +119,7 @@ ShownCell VirtualTerminal::cell(int x, int y) const {
     if (VTERM_COLOR_IS_INDEXED(&c.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&c.fg)) out.palette_fg = c.fg.indexed.idx;
     if (VTERM_COLOR_IS_INDEXED(&c.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) out.palette_bg = c.bg.indexed.idx;
     if (c.attrs.reverse) {
+        out.reverse = true;
         std::swap(out.fg, out.bg);
         std::swap(out.palette_fg, out.palette_bg);
     }
@@ -157,6 +160,7 @@ std::string VirtualTerminal::differences(const TextScreen& model, int top) const
             char32_t glyph = cp437_to_unicode(m.ch);
             bool blank = glyph == U' ';
             bool same = s.ch == glyph && s.bg == m.bg && (blank || s.fg == m.fg);
+            if (m.ch == 219 && s.ch == U' ' && s.bg == m.fg) same = true;
             if (same) continue;
             if (shown++ < 5) {
                 out << "column " << x << " row " << y << ": model U+" << std::hex << static_cast<unsigned>(glyph)
@@ -205,6 +209,9 @@ PtyChild::PtyChild(const std::function<int()>& child, int rows, int columns,
             dup2(slave_, 2);
             close(master_);
             close(slave_);
+            unsetenv("LC_ALL");
+            unsetenv("LC_CTYPE");
+            setenv("LANG", "C.UTF-8", 1);
             for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
             _exit(child());
         }
@@ -291,7 +298,7 @@ bool PtyChild::pump(int wait_ms) {
             terminal_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
         }
         std::string replies = terminal_.take_replies();
-        if (!replies.empty()) type(replies);
+        if (!replies.empty() && answering_) type(replies);
     }
     if (!end_) {
         int status = 0;

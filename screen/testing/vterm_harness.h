@@ -33,6 +33,7 @@ struct ShownCell {
     // as one of them, else -1: for checking which of its 16 colours came.
     int palette_fg = -1;
     int palette_bg = -1;
+    bool reverse = false; // shown in reverse video (fg and bg above are swapped already)
 };
 
 class VirtualTerminal {
@@ -53,6 +54,10 @@ public:
     bool shows(std::string_view text) const;     // on some row
     std::pair<int, int> cursor() const;          // column, row (1-based)
     bool cursor_visible() const { return cursor_visible_; }
+    // The cursor's shape as last set: 1 block (the terminal's own), 2
+    // underline, 3 bar; and whether it blinks.
+    int cursor_shape() const { return cursor_shape_; }
+    bool cursor_blinks() const { return cursor_blink_; }
     bool alternate_screen_used() const { return altscreen_used_; }
     int bells() const { return bells_; }
     // Rows that scrolled off the top into the scrollback, oldest first.
@@ -63,7 +68,8 @@ public:
     // Differences between the model and the picture whose top-left cell is
     // at column 1, row `top` of this terminal: "" when every cell shows its
     // CP437 glyph in its colours (a blank's foreground is not compared, no
-    // one can see it), else the first few differences, one a line.
+    // one can see it, and a full block looks the same as a blank in the
+    // block's colour), else the first few differences, one a line.
     std::string differences(const TextScreen& model, int top = 1) const;
 
 private:
@@ -71,6 +77,8 @@ private:
     VTermScreen* screen_ = nullptr;
     int rows_, columns_;
     bool cursor_visible_ = true;
+    int cursor_shape_ = 1;
+    bool cursor_blink_ = true;
     bool altscreen_used_ = false;
     int bells_ = 0;
     std::vector<std::string> scrollback_;
@@ -90,7 +98,9 @@ struct ChildEnd {
 // pseudo-terminal of rows x columns (standard input, output and error, and
 // the controlling terminal) whose session leader waits for it like a shell;
 // what it returns is its exit status. The parent reads its output into a
-// VirtualTerminal and answers its queries.
+// VirtualTerminal and answers its queries (unless told not to). The child
+// runs in the C.UTF-8 locale, as the terminal is UTF-8, unless its
+// environment names another.
 class PtyChild {
 public:
     PtyChild(const std::function<int()>& child, int rows = 25, int columns = 80,
@@ -104,6 +114,9 @@ public:
 
     // Keys typed into the terminal.
     void type(std::string_view bytes);
+    // Whether the terminal answers the child's queries (it does by default);
+    // a terminal that answers nothing keeps its answers to itself.
+    void answer_queries(bool answer) { answering_ = answer; }
     // A signal to the program (SIGCONT continues the session leader too).
     void send_signal(int signal);
     // The terminal made a new size (the child gets SIGWINCH).
@@ -137,6 +150,7 @@ private:
     pid_t program_ = -1; // the child running `child`
     std::optional<ChildEnd> end_;
     bool stopped_ = false;
+    bool answering_ = true;
     termios settings_before_{};
     int flags_before_ = 0;
     VirtualTerminal terminal_;

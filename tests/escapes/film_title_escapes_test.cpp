@@ -165,10 +165,15 @@ TEST(FilmTitleEscapes, TmuxKeepsItsTitleNameAndClipboard) {
     EXPECT_EQ(folder.get("filmy1.txt"), films.substr(0, films.find('\r')) + "\r\n") << "the run went to its end";
 
     // What went to the terminal: escape sequences only of the screen's own
-    // kinds (CSI, and ESC 7 / ESC 8 around a present), no string commands,
-    // and no C1 code point among the UTF-8 characters.
+    // kinds (CSI, and ESC 7 / ESC 8 around a present), no string commands
+    // but the layer's own questions about the terminal's colours at the
+    // start (a status string and a capability asked for), and no C1 code
+    // point among the UTF-8 characters.
     std::string bytes = folder.get("raw");
     ASSERT_FALSE(bytes.empty());
+    for (const std::string question : {"\x1bP$qm\x1b\\", "\x1bP+q636f6c6f7273\x1b\\"})
+        for (std::size_t at = bytes.find(question); at != std::string::npos; at = bytes.find(question, at))
+            bytes.erase(at, question.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         auto c = static_cast<unsigned char>(bytes[i]);
         if (c == 0x1b) {

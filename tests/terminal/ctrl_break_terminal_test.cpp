@@ -41,10 +41,10 @@ struct BreakCase {
     Check after;       // the screen once the program ended, "^C" included
 };
 
-const std::string frame_row =
-    "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
-    "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
-    "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588";
+// The map's frame still shown: its sides, brown blanks on the second row.
+bool frame_shown(const PaneScreen& s) {
+    return s.at(1, 2).written && s.fill(1, 2) == 6 && s.at(42, 2).written && s.fill(42, 2) == 6;
+}
 
 TEST(CtrlBreakInTerminal, EndsEveryProgramWithCaretCAndStatus255) {
     const BreakCase cases[] = {
@@ -53,14 +53,14 @@ TEST(CtrlBreakInTerminal, EndsEveryProgramWithCaretCAndStatus255) {
          "",
          [](const PaneScreen& s) { return s.at(21, 2).glyph == "1" && s.fg(21, 2) == 2; },
          [](const PaneScreen& s) {
-             return s.row(1) == frame_row && row_contains("^C")(s) && s.row(22) == "";
+             return frame_shown(s) && row_contains("^C")(s) && s.row(22) == "";
          }},
         {"lake_areas while land is revealed",
          {.program = "lake_areas"},
          "",
          [](const PaneScreen& s) { return s.at(21, 2).glyph == "1" && s.fg(21, 2) == 1; },
          [](const PaneScreen& s) {
-             return s.row(1) == frame_row && row_contains("^C")(s) && s.row(22) == "";
+             return frame_shown(s) && row_contains("^C")(s) && s.row(22) == "";
          }},
         {"film_fees at its key wait",
          {.program = "film_fees", .files = {sample("filmy.txt"), sample("kodovanie.txt")}},

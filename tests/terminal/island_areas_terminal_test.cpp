@@ -48,22 +48,23 @@ TEST(IslandAreasInTerminal, RevealReportChartAndSpiral) {
         << run.last().dump();
     const PaneScreen text = run.last();
 
-    // The map, every island revealed: water and frame as blocks, land as 1.
+    // The map, every island revealed: water and frame as blanks in blue and
+    // brown (a full block drawn so that no font leaves gaps), land as 1.
+    // tmux captures no colours of a row of erased blanks alone (the frame's
+    // top and bottom rows): those are left to the emulator tests.
     for (int r = 1; r <= 20; ++r) {
-        std::string expected;
-        for (const char* c = map[r - 1]; *c; ++c)
-            expected += *c == '1' ? "1" : "\u2588";
-        EXPECT_EQ(text.row(r), expected) << "row " << r;
         for (int c = 1; c <= 42; ++c) {
             char cell = map[r - 1][c - 1];
-            int fg = text.fg(c, r);
-            if (cell == '=') {
-                EXPECT_EQ(fg, 6) << "the frame is brown at " << c << "," << r;
-            } else if (cell == '.') {
-                EXPECT_EQ(fg, 1) << "water is blue at " << c << "," << r;
-            } else {
+            if (cell == '1') {
+                EXPECT_EQ(text.at(c, r).glyph, "1") << c << "," << r;
+                int fg = text.fg(c, r);
                 EXPECT_TRUE(fg >= 1 && fg <= 15) << "land still black at " << c << "," << r;
+                continue;
             }
+            if (r == 1 || r == 20) continue;
+            EXPECT_EQ(text.at(c, r).glyph, " ") << c << "," << r;
+            EXPECT_EQ(text.fill(c, r), cell == '=' ? 6 : 1)
+                << (cell == '=' ? "the frame is brown at " : "water is blue at ") << c << "," << r;
         }
     }
     const Island islands[] = {

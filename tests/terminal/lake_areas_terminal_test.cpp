@@ -43,15 +43,19 @@ TEST(LakeAreasInTerminal, RevealCountPieAndArches) {
         << run.last().dump();
     const PaneScreen text = run.last();
 
+    // Frame and water as blanks in brown and blue, land as its digit in its
+    // colour; tmux captures no colours of the frame's rows of erased blanks.
     for (int r = 1; r <= 20; ++r) {
-        std::string expected;
-        for (const char* c = map[r - 1]; *c; ++c)
-            expected += (*c == '=' || *c == '.') ? std::string("\u2588") : std::string(1, *c);
-        EXPECT_EQ(text.row(r), expected) << "row " << r;
         for (int c = 1; c <= 42; ++c) {
             char cell = map[r - 1][c - 1];
-            int colour = cell == '=' ? 6 : cell == '.' ? 1 : cell - '0';
-            EXPECT_EQ(text.fg(c, r), colour) << "cell " << c << "," << r;
+            if (cell != '=' && cell != '.') {
+                EXPECT_EQ(text.at(c, r).glyph, std::string(1, cell)) << "cell " << c << "," << r;
+                EXPECT_EQ(text.fg(c, r), cell - '0') << "cell " << c << "," << r;
+                continue;
+            }
+            if (r == 1 || r == 20) continue;
+            EXPECT_EQ(text.at(c, r).glyph, " ") << "cell " << c << "," << r;
+            EXPECT_EQ(text.fill(c, r), cell == '=' ? 6 : 1) << "cell " << c << "," << r;
         }
     }
     for (int x = 10; x <= static_cast<int>(report.size()); ++x) {

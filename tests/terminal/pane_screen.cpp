@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "screen/model/palette.h"
+#include "screen/terminal/colours.h"
 
 namespace terminal_test {
 
@@ -129,6 +130,9 @@ int vga_colour(const Colour& c) {
     case Colour::Kind::indexed:
         if (c.index < 8) return ansi_to_vga[static_cast<std::size_t>(c.index)];
         if (c.index < 16) return 8 + ansi_to_vga[static_cast<std::size_t>(c.index - 8)];
+        // A terminal of 256 colours is given the one nearest each VGA colour.
+        for (int v = 0; v < 16; ++v)
+            if (screen::palette256_index(static_cast<std::uint8_t>(v)) == c.index) return v;
         break;
     case Colour::Kind::rgb:
         break;

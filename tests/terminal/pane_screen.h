@@ -73,7 +73,9 @@ class PaneScreen {
     std::pair<int, int> cursor_{0, 0};
 };
 
-// The VGA colour 0-15 a colour is exactly, or default_colour / other_colour.
+// The VGA colour 0-15 a colour is exactly (or, of the 256 colours, the one
+// the layer gives a terminal of 256 colours for it), or default_colour /
+// other_colour.
 int vga_colour(const Colour& c);
 // The VGA colour nearest to it (the terminal's default taken as `fallback`).
 int nearest_vga_colour(const Colour& c, int fallback);

@@ -21,7 +21,8 @@ TEST(PaneScreen, ColoursAreReadAsTheVgaColoursShown) {
         {"\x1b[93;40mx", 14, 0},          // bright yellow
         {"\x1b[97;104mx", 15, 9},         // bright white on bright blue
         {"\x1b[38;5;13;48;5;2mx", 13, 2}, // 256-colour indices below 16
-        {"\x1b[38;5;127mx", other_colour, default_colour},
+        {"\x1b[38;5;127;48;5;248mx", 5, 7}, // the 256 colours given for magenta and light grey
+        {"\x1b[38;5;128mx", other_colour, default_colour},
         {"\x1b[38;2;170;85;0;48;2;85;255;255mx", 6, 11},
         {"\x1b[38;2;1;2;3mx", other_colour, default_colour},
         {"\x1b[31;42m\x1b[0mx", default_colour, default_colour},
