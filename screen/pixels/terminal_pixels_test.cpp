@@ -19,6 +19,7 @@
 #include "screen/console/console.h"
 #include "screen/console/run.h"
 #include "screen/pixels/picture_scale.h"
+#include "screen/pixels/symbols.h"
 #include "screen/terminal/terminal_backend.h"
 #include "screen/testing/sixel_reader.h"
 #include "screen/testing/vterm_harness.h"
@@ -184,6 +185,60 @@ TEST(TerminalView, SymbolsShowTheChartAndItsTextInATerminal) {
         EXPECT_TRUE(vt.shows("37")) << c.what << ": the bar's number as text";
         for (int y = 1; y <= 25; ++y)
             for (int x = 65; x <= 80; ++x) EXPECT_EQ(vt.cell(x, y).ch, U' ') << c.what << ": nothing right of the picture";
+    }
+}
+
+// The top row of dots a terminal row of symbols shows, read back from its
+// glyphs and colours: true where a dot is lit (not black).
+std::vector<bool> top_dots(const harness::VirtualTerminal& vt, int row, SymbolSet set) {
+    const int across = pixels::dots_across(set);
+    std::vector<bool> dots;
+    for (int x = 1; x <= vt.columns(); ++x) {
+        const harness::ShownCell cell = vt.cell(x, row);
+        unsigned pattern = 0;
+        for (unsigned p = 0; p < 64; ++p)
+            if (pixels::symbol_glyph(set, p) == cell.ch) {
+                pattern = p;
+                break;
+            }
+        for (int i = 0; i < across; ++i)
+            dots.push_back(cell.ch == U' ' ? cell.bg > 0 : ((pattern >> i) & 1) ? cell.fg > 0 : cell.bg > 0);
+    }
+    return dots;
+}
+
+int runs_of(const std::vector<bool>& dots) {
+    int runs = 0;
+    for (std::size_t i = 0; i < dots.size(); ++i) runs += dots[i] && (i == 0 || !dots[i - 1]);
+    return runs;
+}
+
+TEST(TerminalView, LineArtStaysLinesInSymbols) {
+    // lake_areas' arches: half circles 20 pixels apart, one pixel wide.
+    Framebuffer fb;
+    for (int r = 200; r >= 20; r -= 20) fb.draw_arc(320, 240, 0, 180, r);
+    for (SymbolSet set : {SymbolSet::half, SymbolSet::quadrants, SymbolSet::sextants}) {
+        TerminalTraits traits = terminal(80, 25, 8, 16);
+        traits.symbols = set;
+        FakeTerminal t(traits);
+        auto view = open_terminal_pixels(pixels("symbols"), t);
+        view->show(fb);
+        harness::VirtualTerminal vt(25, 80);
+        vt.feed(t.take());
+        // Along the dots at the top of the row that shows the pixels from
+        // 220 on, just above the arches' foot, each arch but the smallest
+        // is crossed twice, 20 pixels or more from the next: 19 crossings,
+        // each apart from the next in dots of 5 pixels; in the half
+        // blocks' dots of 10 pixels a few of them meet.
+        const int row = 220 * 24 / 480 + 1;
+        const int runs = runs_of(top_dots(vt, row, set));
+        if (set == SymbolSet::half) {
+            EXPECT_GE(runs, 15) << vt.row_text(row);
+        } else {
+            EXPECT_EQ(runs, 19) << static_cast<int>(set) << ": " << vt.row_text(row);
+        }
+        // The outermost arch reaches the picture's top rows: no dot of it is lost.
+        EXPECT_NE(vt.row_text(24 * 40 / 480 + 1).find_first_not_of(' '), std::string::npos) << static_cast<int>(set);
     }
 }
 

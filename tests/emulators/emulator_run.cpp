@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdio>
+
+#include "screen/model/palette.h"
 #include <cstdlib>
 #include <thread>
 
@@ -172,6 +174,15 @@ bool EmulatorRun::type(const std::string& keys) {
     return status == 0;
 }
 
+bool EmulatorRun::resize(int width, int height) {
+    if (window().empty()) return false;
+    int status = 0;
+    run_on_display("xdotool windowsize --sync " + window_ + " " + std::to_string(width) + " " + std::to_string(height) +
+                       " 2>/dev/null",
+                   &status);
+    return status == 0;
+}
+
 bool EmulatorRun::wait_end(int seconds) {
     for (int i = 0; i < seconds * 20 && pid_ > 0; ++i) {
         if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -187,6 +198,47 @@ unsigned colour_at(const screen::Image& shot, int x, int y) {
     if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return 0;
     const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) + static_cast<std::size_t>(x)) * 3;
     return (unsigned{shot.rgb[i]} << 16) | (unsigned{shot.rgb[i + 1]} << 8) | shot.rgb[i + 2];
+}
+
+unsigned vga_rgb(std::uint8_t vga) {
+    const screen::Rgb c = screen::vga_palette[vga & 0x0F];
+    return (unsigned{c.r} << 16) | (unsigned{c.g} << 8) | c.b;
+}
+
+namespace {
+
+unsigned shown_channel(Emulator e, screen::pixels::SixelRegisters form, std::uint8_t channel) {
+    if (form == screen::pixels::SixelRegisters::rgb_8bit) return channel;
+    const unsigned p = static_cast<unsigned>(screen::pixels::sixel_percent(channel));
+    if (e == Emulator::mlterm) return p * 255 / 100;
+    return (p * 65535 / 100) >> 8;
+}
+
+} // namespace
+
+unsigned shown_colour(Emulator e, screen::pixels::SixelRegisters form, std::uint8_t vga) {
+    const screen::Rgb c = screen::vga_palette[vga & 0x0F];
+    return (shown_channel(e, form, c.r) << 16) | (shown_channel(e, form, c.g) << 8) | shown_channel(e, form, c.b);
+}
+
+std::string hex(unsigned rgb) {
+    char s[8];
+    std::snprintf(s, sizeof s, "#%06x", rgb);
+    return s;
+}
+
+Differences differences(const screen::Image& shot, const screen::pixels::Picture& picture, Emulator e,
+                        screen::pixels::SixelRegisters form) {
+    Differences d;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned want = shown_colour(e, form, picture.at(x, y));
+            const unsigned got = colour_at(shot, text_origin + x, text_origin + y);
+            if (got == want) continue;
+            if (++d.count <= 5)
+                d.first += "(" + std::to_string(x) + "," + std::to_string(y) + "): " + hex(got) + " for " + hex(want) + "\n";
+        }
+    return d;
 }
 
 } // namespace emulators

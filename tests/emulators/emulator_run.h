@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "screen/model/pictures.h"
+#include "screen/pixels/picture.h"
+#include "screen/pixels/sixel.h"
 #include "screen/scripted/png.h"
 #include "screen/testing/x_server.h"
 
@@ -59,6 +61,9 @@ public:
     // Keys as xdotool names them ("n", "q", "Return"), typed as presses of
     // the X server's keyboard into the focused window.
     bool type(const std::string& keys);
+    // The window made this size, as a person drags it; the emulator then
+    // takes as many cells as fit (and tells its program so).
+    bool resize(int width, int height);
     // True once the emulator has ended, waiting up to `seconds`.
     bool wait_end(int seconds);
 
@@ -76,5 +81,23 @@ private:
 
 // The colour a pixel of the screenshot has, 0xRRGGBB; 0 outside it.
 unsigned colour_at(const screen::Image& shot, int x, int y);
+
+// The colour `emulator` shows for VGA colour `vga` from a sixel register
+// in `form` as encode_sixel writes it: xterm rounds DEC's percentages
+// through 16 bits (67 % is 0xAB, 33 % 0x54), mlterm truncates them (0xAA,
+// 0x54) and takes 8-bit registers exactly.
+unsigned shown_colour(Emulator emulator, screen::pixels::SixelRegisters form, std::uint8_t vga);
+// The same for the text's 24-bit colours, which both show exactly.
+unsigned vga_rgb(std::uint8_t vga);
+std::string hex(unsigned rgb);
+
+// The pixels where the screenshot differs from `picture` placed with its
+// top left at the text area's: how many, and the first few.
+struct Differences {
+    long count = 0;
+    std::string first;
+};
+Differences differences(const screen::Image& shot, const screen::pixels::Picture& picture, Emulator emulator,
+                        screen::pixels::SixelRegisters form);
 
 } // namespace emulators

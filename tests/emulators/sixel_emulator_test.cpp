@@ -29,43 +29,8 @@ using screen::pixels::Picture;
 using screen::pixels::SixelBlack;
 using screen::pixels::SixelRegisters;
 
-// An 8-bit channel as the emulator shows it from the register we write.
-unsigned shown_channel(Emulator e, SixelRegisters form, std::uint8_t channel) {
-    if (form == SixelRegisters::rgb_8bit) return channel;
-    const unsigned p = static_cast<unsigned>(screen::pixels::sixel_percent(channel));
-    if (e == Emulator::mlterm) return p * 255 / 100;
-    return (p * 65535 / 100) >> 8;
-}
-
-unsigned shown_colour(Emulator e, SixelRegisters form, std::uint8_t vga) {
-    const screen::Rgb c = screen::vga_palette[vga & 0x0F];
-    return (shown_channel(e, form, c.r) << 16) | (shown_channel(e, form, c.g) << 8) | shown_channel(e, form, c.b);
-}
-
-std::string hex(unsigned rgb) {
-    char s[8];
-    std::snprintf(s, sizeof s, "#%06x", rgb);
-    return s;
-}
-
-// The pixels where the screenshot differs from the picture at the text
-// area's top left: how many, and the first few.
-struct Differences {
-    long count = 0;
-    std::string first;
-};
-Differences differences(const screen::Image& shot, const Picture& picture, Emulator e, SixelRegisters form) {
-    Differences d;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const unsigned want = shown_colour(e, form, picture.at(x, y));
-            const unsigned got = emulators::colour_at(shot, emulators::text_origin + x, emulators::text_origin + y);
-            if (got == want) continue;
-            if (++d.count <= 5)
-                d.first += "(" + std::to_string(x) + "," + std::to_string(y) + "): " + hex(got) + " for " + hex(want) + "\n";
-        }
-    return d;
-}
+using emulators::Differences;
+using emulators::differences;
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path);

@@ -99,6 +99,13 @@ TEST(IslandAreasInTerminal, RevealReportChartAndSpiral) {
     EXPECT_EQ(picture_fill(chart, 18, 200), 0) << "above the first bar";
     EXPECT_EQ(picture_fill(chart, 636, 440), 0) << "right of the last bar";
     EXPECT_EQ(chart.row(22), report) << "the text screen stays above the picture";
+    // Text and picture in the same colours: tmux gets the 256-colour palette's
+    // brown for both, the frame's and the fifth bar's.
+    const Cell& frame = chart.at(1, 2);
+    const Cell& bar = chart.at(166 / 8 + 1, picture_top + 440 / 16);
+    EXPECT_EQ(frame.bg, bar.bg) << "the frame and the brown bar";
+    EXPECT_EQ(frame.bg.kind, Colour::Kind::indexed);
+    EXPECT_EQ(frame.bg.index, 130);
 
     // The spiral: the chart cleared, the half circles drawn.
     run.keys({"x"});
