@@ -14,9 +14,9 @@
 // before, between or after the answers is kept in its order. The first
 // present waits for the answers a few milliseconds at most (a terminal at
 // hand answers in one); until a second has passed, sleeps watch the
-// terminal too, so a late answer still sets the colours, and graphics waits
-// for the answers it needs. A terminal that answers nothing keeps what the
-// environment says.
+// terminal too, so a late answer still sets the colours (the screen is
+// drawn again in them at once), and graphics waits for the answers it
+// needs. A terminal that answers nothing keeps what the environment says.
 //
 // Sleeps go to the absolute deadlines the Console gives. A terminal smaller
 // than 80x25 shows a notice until it is made large enough, and the program
@@ -36,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/core/clock.h"
 #include "screen/core/signals.h"
@@ -68,8 +69,10 @@ constexpr int window_pump_ms = 4;
 // A busy loop that shows something new at every turn idles this long at each poll.
 constexpr Nanos busy_idle = 1 * nanos_per_ms;
 // The first present waits at most this long for the answers to the start's
-// questions, and nothing waits for them after the second.
-constexpr Nanos first_answer_wait = 10 * nanos_per_ms;
+// questions (a terminal at hand answers within a millisecond: xterm, mlterm
+// and tmux were measured at 0.2 to 1.3 ms), and nothing waits for them
+// after the second; a later answer still counts.
+constexpr Nanos first_answer_wait = 5 * nanos_per_ms;
 constexpr Nanos answer_time = 1000 * nanos_per_ms;
 
 // Thrown out of a sleep when the terminal became too small during it.
@@ -339,6 +342,12 @@ void TerminalBackend::take_answers() {
         if (r.kind == TerminalReply::Kind::primary_attributes) answers_closed_ = true;
     }
     judge();
+    // An answer that came after the first present: what is on show is
+    // drawn again in what the terminal turned out to have.
+    if (last_text_ && renderer_.clears_next() && !too_small_) {
+        draw(*last_text_);
+        if (last_graphics_) show_graphics(*last_graphics_);
+    }
 }
 
 // Reads the terminal until its answers are all in or `until` (real time,

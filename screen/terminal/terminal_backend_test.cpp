@@ -288,6 +288,26 @@ TEST(TerminalBackend, ColoursAsTheTerminalAnswersWithoutBeingTold) {
     }
 }
 
+TEST(TerminalBackend, ALateAnswerStillSetsTheColours) {
+    // A slow terminal (a remote one): its answers come after the picture,
+    // and the picture is drawn again in what they tell.
+    PtyChild child(program([](Console& con) {
+                       con.set_text_colour(6);
+                       con.write("ram");
+                       con.read_key();
+                   }),
+                   30, 80, environment("", "xterm"));
+    child.answer_queries(false);
+    ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) { return t.row_text(1).starts_with("ram"); }));
+    EXPECT_EQ(child.terminal().cell(1, 1).palette_fg, 3) << "the 16 colours before the answers";
+    child.wait_until([](const VirtualTerminal&) { return false; }, 300);
+    child.answer_queries(true);
+    EXPECT_TRUE(child.wait_until([](const VirtualTerminal& t) { return t.cell(1, 1).palette_fg == -1 && t.cell(1, 1).fg == 6; }))
+        << "not drawn again in 24-bit colour";
+    child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+}
+
 TEST(TerminalBackend, KeysTypedAmongTheAnswersKeepTheirOrder) {
     PtyChild child(program(key_echo), 30, 80, environment(""));
     child.type("xy"); // before the program has even asked

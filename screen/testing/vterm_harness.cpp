@@ -273,6 +273,15 @@ void PtyChild::type(std::string_view bytes) {
     }
 }
 
+void PtyChild::answer_queries(bool answer) {
+    answering_ = answer;
+    if (answering_ && !kept_replies_.empty()) {
+        const std::string kept = std::move(kept_replies_);
+        kept_replies_.clear();
+        type(kept);
+    }
+}
+
 void PtyChild::send_signal(int signal) {
     if (pid_ <= 0 || end_) return;
     if (program_ > 0) kill(program_, signal);
@@ -298,7 +307,8 @@ bool PtyChild::pump(int wait_ms) {
             terminal_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
         }
         std::string replies = terminal_.take_replies();
-        if (!replies.empty() && answering_) type(replies);
+        if (!answering_) kept_replies_ += replies;
+        else if (!replies.empty()) type(replies);
     }
     if (!end_) {
         int status = 0;

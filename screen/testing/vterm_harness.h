@@ -114,9 +114,10 @@ public:
 
     // Keys typed into the terminal.
     void type(std::string_view bytes);
-    // Whether the terminal answers the child's queries (it does by default);
-    // a terminal that answers nothing keeps its answers to itself.
-    void answer_queries(bool answer) { answering_ = answer; }
+    // Whether the terminal answers the child's queries (it does by default).
+    // While it does not, it keeps its answers to itself; told to answer
+    // again, it sends those it kept first, as a slow terminal would.
+    void answer_queries(bool answer);
     // A signal to the program (SIGCONT continues the session leader too).
     void send_signal(int signal);
     // The terminal made a new size (the child gets SIGWINCH).
@@ -151,6 +152,7 @@ private:
     std::optional<ChildEnd> end_;
     bool stopped_ = false;
     bool answering_ = true;
+    std::string kept_replies_;
     termios settings_before_{};
     int flags_before_ = 0;
     VirtualTerminal terminal_;
