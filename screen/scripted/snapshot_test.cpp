@@ -133,6 +133,26 @@ TEST(SnapshotFiles, GraphicsModeShowsTheFramebufferAndKeepsTheTextScreen) {
     fs::remove_all(dir);
 }
 
+// In graphics mode the .txt and .colours files hold the text screen behind
+// the picture as it is when the snapshot is taken, not as it was when
+// graphics opened: the "^C" of a Ctrl+Break at the chart is in the final one.
+TEST(SnapshotFiles, GraphicsModeTextIsTheTextScreenAtThatMoment) {
+    fs::path dir = scratch("graphics-text");
+    auto run = run_scripted(
+        [](Console& con) {
+            con.write("before");
+            con.open_graphics("d:\\zq\\gdv");
+            con.read_key();
+        },
+        "wait 10 snap chart Break", dir.string());
+    ASSERT_EQ(run.status, 255);
+    const std::string chart = slurp(dir / "chart.txt"), last = slurp(dir / "final.txt");
+    EXPECT_TRUE(chart.starts_with("before" + std::string(74, ' ') + "\n" + std::string(80, ' ') + "\n")) << chart;
+    EXPECT_TRUE(last.starts_with("before^C" + std::string(72, ' ') + "\n")) << last;
+    EXPECT_NE(slurp(dir / "final.json").find("\"mode\":\"graphics\""), std::string::npos);
+    fs::remove_all(dir);
+}
+
 TEST(SnapshotFiles, TheFinalSnapshotCarriesTheExitStatus) {
     struct Case {
         const char* script;
