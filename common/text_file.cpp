@@ -21,9 +21,30 @@ constexpr unsigned char end_of_text = 26;
 constexpr unsigned char carriage_return = 13;
 constexpr unsigned char line_feed = 10;
 
-// The system's code of the failure just seen; never 0, so a failure is never
-// taken for success even when the system left no code behind.
-int system_code() { return errno != 0 ? errno : EIO; }
+// The failures a file operation can meet, with the numbers Linux gives them.
+// The report and the exit status use these numbers wherever the programs
+// run: the web page's C library numbers its codes otherwise (a missing file
+// is 44 there), and a missing file must be 2 in the page as on the machine.
+struct SystemCode {
+    int value;
+    int number;
+};
+constexpr SystemCode system_codes[] = {
+    {EPERM, 1},   {ENOENT, 2},   {EIO, 5},     {EBADF, 9},        {EAGAIN, 11}, {ENOMEM, 12},
+    {EACCES, 13}, {EBUSY, 16},   {EEXIST, 17}, {EXDEV, 18},       {ENOTDIR, 20}, {EISDIR, 21},
+    {EINVAL, 22}, {ENFILE, 23},  {EMFILE, 24}, {ETXTBSY, 26},     {EFBIG, 27},  {ENOSPC, 28},
+    {ESPIPE, 29}, {EROFS, 30},   {EMLINK, 31}, {ENAMETOOLONG, 36}, {ELOOP, 40},  {EDQUOT, 122},
+};
+
+// The system's code of the failure just seen, as Linux numbers it; never 0,
+// so a failure is never taken for success even when the system left no code
+// behind.
+int system_code() {
+    int e = errno != 0 ? errno : EIO;
+    for (const SystemCode& c : system_codes)
+        if (c.value == e) return c.number;
+    return e;
+}
 
 [[noreturn]] void fail_with_system_code(std::source_location where) { fail(system_code(), where); }
 
