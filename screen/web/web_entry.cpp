@@ -1,0 +1,49 @@
+// The entry of every program with a screen in the web page's build: the
+// page's backend, or, when the page's address holds a key script
+// (#keys=...), the scripted backend on its virtual clock with its frames on
+// the canvas. The run ends as on the machine (run_block); the page learns
+// the exit status and the run-time error's report or the script's line.
+#include <string>
+
+#include "common/run_error.h"
+#include "screen/backends.h"
+#include "screen/entry.h"
+#include "screen/run_block.h"
+#include "screen/web/page.h"
+#include "screen/web/web_backends.h"
+
+namespace screen {
+
+namespace {
+constexpr int status_bad_script = 2;
+} // namespace
+
+int run_program(const MainBlock& main_block) {
+    std::unique_ptr<Backend> backend;
+    try {
+        const std::string script = web::key_script();
+        backend = script.empty() ? web::make_web_backend()
+                                 : web::make_replay_backend(make_scripted_backend(script, ""), web::replay_speed());
+    } catch (const ScriptError& e) {
+        web::report_end(status_bad_script, e.message);
+        return status_bad_script;
+    }
+    Console con(std::move(backend));
+    // The report is written on the screen; the page shows it beside the
+    // canvas too, so it is kept on its way out.
+    std::string report;
+    const MainBlock watched = [&](Console& c) {
+        try {
+            main_block(c);
+        } catch (const common::RunError& e) {
+            report = common::run_error_message(e);
+            throw;
+        }
+    };
+    std::string message;
+    const int status = run_block(con, watched, message);
+    web::report_end(status, message.empty() ? report : message);
+    return status;
+}
+
+} // namespace screen
