@@ -12,13 +12,15 @@
 # - MODULARIZE: PROGRAM.js defines dvanast_program(settings), which makes a
 #   fresh instance, so "Run again" starts from clean state and a fresh
 #   folder.
-# - EXIT_RUNTIME: the end of main (or exit) reaches the page's onExit with
-#   the exit status; the page then reads back the files the run wrote (FS).
+# - INVOKE_RUN=0: the page starts main itself, as an async ccall whose
+#   Promise settles with the exit status, also after the program has waited
+#   (a return from main after a wait reaches no onExit in this emscripten);
+#   the page then reads back the files the run wrote (FS).
 target_compile_options(dvanast_options INTERFACE -fexceptions)
 set(DVANAST_WEB_LINK_OPTIONS
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576
   -sMODULARIZE -sEXPORT_NAME=dvanast_program
-  -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM
+  -sINVOKE_RUN=0 -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM
   -sENVIRONMENT=web,node
-  "-sEXPORTED_RUNTIME_METHODS=['FS']")
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall']")
 target_link_options(dvanast_options INTERFACE ${DVANAST_WEB_LINK_OPTIONS})

@@ -46,4 +46,5 @@ int run_program(const MainBlock& main_block) {
     return status;
 }
 
+
 } // namespace screen
