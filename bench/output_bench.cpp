@@ -7,22 +7,25 @@
 // figures are the counters; the times say what the renderer costs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "island_areas/island_survey.h"
-#include "screen/backends.h"
-#include "screen/console.h"
-#include "screen/run_block.h"
-#include "screen/terminal_renderer.h"
+#include "screen/scripted/scripted_backend.h"
+#include "screen/console/console.h"
+#include "screen/console/run.h"
+#include "screen/terminal/renderer.h"
 #include "text_drawings/star_wave.h"
 
 namespace {
 
 using screen::Backend;
+using screen::Frame;
 using screen::Framebuffer;
-using screen::Millis;
+using screen::Nanos;
 using screen::TextScreen;
 
 // What the presents of one run added up to.
@@ -36,37 +39,52 @@ struct Tally {
     long long polls = 0;             // presents of any kind (each wait presents)
 };
 
+using Cells = std::array<screen::Cell, TextScreen::columns * TextScreen::rows>;
+
 // The scripted backend, with the terminal renderers looking on at every present.
 class CountingBackend final : public Backend {
 public:
     CountingBackend(std::unique_ptr<Backend> inner, screen::TerminalFeatures features, Tally& tally)
-        : inner_(std::move(inner)), renderer_(features), full_(features), tally_(tally) {}
-
-    void start(TextScreen& text) override { inner_->start(text); }
-    void present(TextScreen& text, Framebuffer* graphics) override {
-        count(text, graphics);
-        inner_->present(text, graphics);
+        : inner_(std::move(inner)), renderer_(features), full_(features), tally_(tally) {
+        shown_.fill(screen::Cell{0, 0xFF, 0xFF});
     }
-    void poll_input(screen::Keyboard& keys, Millis wait) override { inner_->poll_input(keys, wait); }
-    Millis now() override { return inner_->now(); }
-    void sleep_until(Millis deadline) override { inner_->sleep_until(deadline); }
+
+    screen::StartScreen start_screen() override { return inner_->start_screen(); }
+    void present(const Frame& frame) override {
+        count(frame);
+        inner_->present(frame);
+    }
+    std::string poll_keys(screen::Wait wait) override { return inner_->poll_keys(wait); }
+    Nanos now() override { return inner_->now(); }
+    void sleep_until(Nanos deadline) override { inner_->sleep_until(deadline); }
     common::TimeOfDay time_of_day() override { return inner_->time_of_day(); }
     bool take_break() override { return inner_->take_break(); }
     bool open_graphics() override { return inner_->open_graphics(); }
-    void finish(TextScreen& text, Framebuffer* graphics, int status) override {
-        count(text, graphics);
-        inner_->finish(text, graphics, status);
+    void finish(const Frame& frame, int status) override {
+        count(frame);
+        inner_->finish(frame, status);
     }
 
 private:
-    void count(const TextScreen& text, const Framebuffer* graphics) {
+    void count(const Frame& frame) {
         ++tally_.polls;
-        if (graphics && graphics->changed()) ++tally_.graphics_presents;
-        if (graphics) return; // the text screen is not on show meanwhile
-        for (int y = 1; y <= TextScreen::rows; ++y)
-            for (int x = 1; x <= TextScreen::columns; ++x)
-                if (text.changed(x, y)) ++tally_.changed_cells;
-        tally_.scrolls += text.scrolls_since_present();
+        if (frame.graphics) {
+            if (!graphics_seen_ || frame.graphics->version() != graphics_version_) ++tally_.graphics_presents;
+            graphics_seen_ = true;
+            graphics_version_ = frame.graphics->version();
+            return; // the text screen is not on show meanwhile
+        }
+        const TextScreen& text = frame.text;
+        // The picture on show moved up by the scrolls, the rows scrolled in new.
+        const auto scrolled = static_cast<long long>(text.scroll_count() - scrolls_seen_);
+        scrolls_seen_ = text.scroll_count();
+        tally_.scrolls += scrolled;
+        const auto shift = static_cast<std::ptrdiff_t>(std::min<long long>(scrolled, TextScreen::rows) * TextScreen::columns);
+        std::move(shown_.begin() + shift, shown_.end(), shown_.begin());
+        std::fill(shown_.end() - shift, shown_.end(), screen::Cell{0, 0xFF, 0xFF});
+        for (std::size_t i = 0; i < shown_.size(); ++i)
+            if (shown_[i] != text.cells()[i]) ++tally_.changed_cells;
+        shown_ = text.cells();
         const std::string bytes = renderer_.present(text);
         if (bytes.empty()) return;
         ++tally_.presents;
@@ -78,6 +96,10 @@ private:
     std::unique_ptr<Backend> inner_;
     screen::TerminalRenderer renderer_, full_;
     Tally& tally_;
+    Cells shown_;
+    std::uint64_t scrolls_seen_ = 0;
+    bool graphics_seen_ = false;
+    std::uint64_t graphics_version_ = 0;
 };
 
 Tally run(const screen::MainBlock& block, std::string_view script, screen::TerminalFeatures features) {
@@ -152,7 +174,6 @@ void BM_UnchangedPresent(benchmark::State& state) {
     }
     screen::TerminalRenderer renderer(features_of(state));
     benchmark::DoNotOptimize(renderer.present(text));
-    text.mark_presented();
     std::size_t bytes = 0;
     for (auto _ : state) {
         for (int y = 1; y <= TextScreen::rows; ++y) {
@@ -161,7 +182,6 @@ void BM_UnchangedPresent(benchmark::State& state) {
         }
         const std::string out = renderer.present(text);
         bytes += out.size();
-        text.mark_presented();
     }
     state.counters["bytes_per_present"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
     set_label(state);

@@ -1,6 +1,6 @@
 // Run-time errors: the one way a program stops on a fault of its data or of
 // the world. A failing operation throws RunError with its code and location;
-// the program's entry (common/run_main.h, screen/entry.h) catches it in one
+// the program's entry (common/run_main.h, screen/entry/entry.h) catches it in one
 // place, writes "Runtime error NNN at SSSS:OOOO." and exits with the code.
 //
 // The location is the source file (a 16-bit number derived from its name)

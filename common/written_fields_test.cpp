@@ -65,7 +65,10 @@ TEST(WrittenFields, RealsInFixedPoint) {
         {9.995, 0, 2, "9.99"},     // and this one just below it
         {1.005, 0, 2, "1.00"},
         {2.675, 0, 2, "2.67"},
-        {0.35, 0, 1, "0.3"},
+        {0.15, 0, 1, "0.1"},       // decimal halves are seldom halves in binary:
+        {0.35, 0, 1, "0.3"},       // these lie just below theirs,
+        {0.95, 0, 1, "0.9"},
+        {0.45, 0, 1, "0.5"},       // this one just above
         {9.96, 0, 1, "10.0"},      // rounding carries into a new digit
         {99.5, 0, 0, "100"},
         {-99.96, 0, 1, "-100.0"},
@@ -75,6 +78,7 @@ TEST(WrittenFields, RealsInFixedPoint) {
         {123.456, 10, 2, "    123.46"},
         {-7.0, 6, 1, "  -7.0"},
         {1e20, 0, 0, "100000000000000000000"},
+        {1.7e38, 10, 1, "169999999999999998061923293023115935744.0"}, // every digit of the double
         {1234.5, 0, 0, "1235"},
         {0.1, 0, 20, "0.10000000000000000555"},
     };

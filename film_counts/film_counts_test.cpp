@@ -15,7 +15,7 @@
 
 #include "film_fees/film_test_support.h"
 #include "film_fees/sample_screens.h"
-#include "screen/entry.h"
+#include "screen/scripted/scripted_run.h"
 
 namespace {
 
@@ -92,7 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"B", 1}, {"A", 10}}},
         TableCase{"signs_and_limits", dos_lines({"A;x;65535 0 -0 0", "B;x;+7 0 0 0", "C;x;65000 500 35 0"}),
                   {{"B", 7}, {"C", 65535}, {"A", 65535}}},
-        TableCase{"title_kept_to_40", dos_lines({title_60 + ";x;1 1 1 1"}), {{title_40, 4}}}),
+        TableCase{"title_kept_to_40", dos_lines({title_60 + ";x;1 1 1 1"}), {{title_40, 4}}},
+        // A number is read from at most 32 characters: 32 zeros and a 7 are
+        // the numbers 0 and 7, and the fourth "1" is left over.
+        TableCase{"a_run_of_33_characters_is_two_numbers", dos_lines({"A;x;" + std::string(32, '0') + "7 1 1 1"}),
+                  {{"A", 9}}},
+        TableCase{"hexadecimal", dos_lines({"A;x;$FFFF 0 0 0", "B;x;$a $A 0 0"}), {{"B", 20}, {"A", 65535}}}),
     [](const testing::TestParamInfo<TableCase>& p) { return std::string(p.param.name); });
 
 TEST(FilmCounts, ListRunsFromTheLargestSumDown) {
@@ -242,6 +247,26 @@ std::string hundred_and_one() {
 
 const std::string heading = "Filmy Eda Vlkolinskeho:";
 
+// 30 films of sums 1 to 30 in mixed order, F5 and F27 the actor's.
+std::string thirty_films() {
+    std::string text;
+    for (int i = 0; i < 30; ++i) {
+        int sum = (i * 7) % 30 + 1;
+        text += "F" + std::to_string(sum) + (sum == 5 || sum == 27 ? ";Edo Vlkolinsky;" : ";x;") +
+                std::to_string(sum) + " 0 0 0\r\n";
+    }
+    return text;
+}
+
+// 24 down to 1 listed; the empty row, the heading, two titles and the count
+// scroll 24 to 21 away.
+std::vector<std::string> thirty_films_screen() {
+    std::vector<std::string> r;
+    for (int sum = 20; sum >= 1; --sum) r.push_back(list_row("F" + std::to_string(sum), sum));
+    for (const char* line : {"", heading.c_str(), "F27", "F5", "2"}) r.emplace_back(line);
+    return r;
+}
+
 // An error before the list: written where the cursor stood at start
 // (column 5, row 7), below the screen as it was.
 std::vector<std::string> at_start(const std::string& message) {
@@ -254,6 +279,11 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"empty_file", "", true, 0, {"", heading, "0", ""}},
         RunCase{"two_films", dos_lines({"Vlci hlas;Edo Vlkolinsky;1 2 3 4", "Most;Jan;5 5 5 5"}), true, 0,
                 {list_row("Most", 20), list_row("Vlci hlas", 10), "", heading, "Vlci hlas", "1", ""}},
+        RunCase{"thirty_films_two_of_the_actor", thirty_films(), true, 0, thirty_films_screen()},
+        // The empty line's 13 and 10 open the next title: the blanks before
+        // it, then its row left blank, and the title and its sum at the left.
+        RunCase{"empty_line_between_records", dos_lines({"Dom;x;1 2 3 4", "", "Hra;Edo Vlkolinsky;4 5 7 8"}), true,
+                0, {"", "Hra        24", list_row("Dom", 10), "", heading, "", "Hra", "1", ""}},
         RunCase{"missing_file", std::nullopt, true, 2, at_start("!002")},
         RunCase{"hundred_and_one_records", hundred_and_one(), true, 201, at_start("!201")},
         RunCase{"sum_over_65535", dos_lines({"A;x;65535 1 0 0"}), true, 215, at_start("!215")},

@@ -9,7 +9,7 @@
 #include "film_counts/film_counts.h"
 #include "film_fees/film_fees.h"
 #include "film_fees/film_test_support.h"
-#include "screen/entry.h"
+#include "screen/scripted/scripted_run.h"
 
 namespace {
 

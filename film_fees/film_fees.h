@@ -14,7 +14,7 @@
 
 #include "common/random.h"
 #include "common/short_string.h"
-#include "screen/console.h"
+#include "screen/console/console.h"
 
 namespace film_fees {
 

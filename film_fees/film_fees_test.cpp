@@ -15,7 +15,7 @@
 #include "common/fields.h"
 #include "film_fees/film_test_support.h"
 #include "film_fees/sample_screens.h"
-#include "screen/entry.h"
+#include "screen/scripted/scripted_run.h"
 
 namespace {
 
@@ -164,6 +164,9 @@ TEST(FilmFees, ListColumns) {
         {"Ab", "0 10 7", "Ab" + std::string(38, ' '), 41, "      -3.0"},
         {"Ab", "0 0.5 0.75", "Ab" + std::string(38, ' '), 41, "       0.3"},
         {"Ab", "0 0.75 0.5", "Ab" + std::string(38, ' '), 41, "      -0.3"},
+        // Rounded on the exact binary value: 0.15 lies just below its half.
+        {"Ab", "0 0 0.15", "Ab" + std::string(38, ' '), 41, "       0.1"},
+        {"Ab", "0 0.04 0", "Ab" + std::string(38, ' '), 41, "      -0.0"},
         {"Ab", "0 0 123456789.5", "Ab" + std::string(38, ' '), 41, "123456789.5"},
         {"", "0 0 1", std::string(40, ' '), 41, "       1.0"},
         // An escape in a title is a glyph on the screen like any other byte.
@@ -250,7 +253,29 @@ std::string hundred_and_one() {
     return text;
 }
 
+// 30 films of differences 1 to 30 in mixed order, F5 and F27 the actor's.
+std::string thirty_films() {
+    std::string text;
+    for (int i = 0; i < 30; ++i) {
+        int d = (i * 7) % 30 + 1;
+        text += "F" + std::to_string(d) + (d == 5 || d == 27 ? ";Edo Vlkolinsky;" : ";x;") + std::to_string(d * 10) +
+                " 0 " + std::to_string(d) + "\r\n";
+    }
+    return text;
+}
+
 const std::string heading = "Honore Eda Vlkolinskeho za filmy:";
+
+// The 24 listed rows of thirty_films() less the four that scroll away, then what follows them.
+std::vector<std::string> thirty_films_screen() {
+    std::vector<std::string> r;
+    for (int d = 5; d <= 24; ++d) {
+        std::string title = "F" + std::to_string(d);
+        r.push_back(title + std::string(40 - title.size(), ' ') + common::format_real(d, 10, 1));
+    }
+    for (const char* line : {"", heading.c_str(), "F27", "F5", "320.0"}) r.emplace_back(line);
+    return r;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     FilmFees, Runs,
@@ -259,6 +284,17 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"ctrl_z_first", "\x1a" "A;Edo Vlkolinsky;1 2 3\r\n", 0, {"", heading, "0.0", ""}},
         RunCase{"one_film_of_the_actor", dos_lines({"Vlci hlas;Edo Vlkolinsky;1500 210 310"}), 0,
                 {"Vlci hlas" + std::string(31, ' ') + "     100.0", "", heading, "Vlci hlas", "1500.0", ""}},
+        // 24 listed, and the empty row, the heading, two titles and the total
+        // scroll the four smallest away.
+        RunCase{"thirty_films_two_of_the_actor", thirty_films(), 0, thirty_films_screen()},
+        // The empty line's 13 and 10 open the next title: its row stays blank
+        // and the title follows, its value two columns early.
+        RunCase{"empty_line_between_records", dos_lines({"Dom;x;1 2 3", "", "Hra;Edo Vlkolinsky;4 5 7"}), 0,
+                {"Dom" + std::string(37, ' ') + "       1.0", "", "Hra" + std::string(35, ' ') + "       2.0", "",
+                 heading, "", "Hra", "4.0", ""}},
+        // Every digit of the largest Real: 41 characters, so the row wraps.
+        RunCase{"difference_of_the_largest_real", dos_lines({"A;x;0 0 1.7e38"}), 0,
+                {"A" + std::string(39, ' ') + "169999999999999998061923293023115935744.", "0", "", heading, "0.0", ""}},
         RunCase{"missing_file", std::nullopt, 2, {"!002", ""}},
         RunCase{"hundred_and_one_records", hundred_and_one(), 201, {"!201", ""}},
         RunCase{"decimal_comma", dos_lines({"A;x;1,5 2 3"}), 106, {"!106", ""}},

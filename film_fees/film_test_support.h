@@ -14,7 +14,7 @@
 
 #include "common/run_error.h"
 #include "common/test_scratch_folder.h"
-#include "screen/text_screen.h"
+#include "screen/model/text_screen.h"
 
 namespace film_test {
 

@@ -8,7 +8,7 @@
 
 #include "film_fees/film_fees.h"
 #include "fuzz/fuzz_folder.h"
-#include "screen/entry.h"
+#include "screen/scripted/scripted_run.h"
 
 using fuzz::check;
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz/fuzz_folder.h"
-#include "screen/framebuffer.h"
+#include "screen/model/framebuffer.h"
 
 using fuzz::check;
 using screen::Framebuffer;

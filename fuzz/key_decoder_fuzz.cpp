@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_folder.h"
-#include "screen/key_decoder.h"
-#include "screen/keyboard.h"
+#include "screen/terminal/key_decoder.h"
+#include "screen/model/keyboard.h"
 
 using fuzz::check;
 

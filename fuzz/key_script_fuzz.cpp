@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_folder.h"
-#include "screen/backends.h"
-#include "screen/script.h"
+#include "screen/scripted/scripted_backend.h"
+#include "screen/scripted/script.h"
 
 using fuzz::check;
 

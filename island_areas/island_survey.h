@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "island_areas/survey_grid.h"
-#include "screen/console.h"
+#include "screen/console/console.h"
 
 namespace island_areas {
 

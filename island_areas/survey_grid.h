@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "common/run_error.h"
-#include "screen/console.h"
+#include "screen/console/console.h"
 
 namespace survey {
 

@@ -17,9 +17,9 @@
 
 #include "common/test_scratch_folder.h"
 #include "island_areas/survey_grid.h"
-#include "screen/entry.h"
-#include "screen/framebuffer.h"
-#include "screen/text_screen.h"
+#include "screen/scripted/scripted_run.h"
+#include "screen/model/framebuffer.h"
+#include "screen/model/text_screen.h"
 
 namespace survey_test {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "screen/console.h"
+#include "screen/console/console.h"
 
 namespace star_shapes {
 

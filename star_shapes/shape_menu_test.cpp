@@ -133,6 +133,10 @@ const MenuCase menu_cases[] = {
     {"size_question", "\"5\"", 124, {"Zadaj pocet hviezdiciek: 5"}, 0, 27, 1},
     {"size_rest_of_line_dropped", "\"12 34\" Enter 1", 124, block(12, 12), 0, 1, 13},
     {"size_after_empty_lines", "Enter Enter \"  7\" Enter 1", 124, block(7, 7), 0, 1, 8},
+    // A typed number is taken whole, where a file's would be cut after 32 characters.
+    {"size_of_33_characters", "\"" + std::string(32, '0') + "7\" Enter 1", 124, block(7, 7), 0, 1, 8},
+    {"size_in_hexadecimal", "\"$0A\" Enter 1", 124, block(10, 10), 0, 1, 11},
+    {"size_of_all_ones_in_hexadecimal", "\"$FFFFFFFF\" Enter", 201, {"Zadaj pocet hviezdiciek: $FFFFFFFF"}, 0},
     {"size_255", "\"255\" Enter", 124, menu(), 1, 1, 2},
     {"size_0_draws_nothing", "0 Enter 1", 124, {}, 0, 1, 1},
     {"size_256", "\"256\" Enter", 201, {"Zadaj pocet hviezdiciek: 256"}, 0},

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/entry.h"
+#include "screen/scripted/scripted_run.h"
 
 namespace star_shapes::testing {
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "screen/text_screen.h"
+#include "screen/model/text_screen.h"
 
 namespace drawings_test {
 

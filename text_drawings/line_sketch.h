@@ -3,7 +3,7 @@
 // lines in the cell the pen leaves. Esc ends the program.
 #pragma once
 
-#include "screen/console.h"
+#include "screen/console/console.h"
 
 namespace line_sketch {
 

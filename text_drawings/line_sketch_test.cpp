@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/entry.h"
+#include "screen/scripted/scripted_run.h"
 #include "text_drawings/drawings_test_support.h"
 
 namespace {

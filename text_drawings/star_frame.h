@@ -3,7 +3,7 @@
 // every 300 ms, until a key is pressed (the key is left unread).
 #pragma once
 
-#include "screen/console.h"
+#include "screen/console/console.h"
 
 namespace star_frame {
 

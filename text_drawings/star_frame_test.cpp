@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/random.h"
-#include "screen/entry.h"
+#include "screen/scripted/scripted_run.h"
 #include "text_drawings/drawings_test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // colour of its quadrant, until a key is pressed (the key is left unread).
 #pragma once
 
-#include "screen/console.h"
+#include "screen/console/console.h"
 
 namespace star_quadrants {
 

@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "screen/entry.h"
+#include "screen/scripted/scripted_run.h"
 #include "text_drawings/drawings_test_support.h"
 
 namespace {

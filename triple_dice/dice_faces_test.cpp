@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/entry.h"
+#include "screen/scripted/scripted_run.h"
 #include "triple_dice/dice_test_screen.h"
 #include "triple_dice/triple_dice.h"
 

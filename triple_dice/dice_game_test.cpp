@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/random.h"
-#include "screen/entry.h"
+#include "screen/scripted/scripted_run.h"
 #include "triple_dice/dice_test_screen.h"
 #include "triple_dice/triple_dice.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/cp437.h"
-#include "screen/text_screen.h"
+#include "screen/model/cp437.h"
+#include "screen/model/text_screen.h"
 
 namespace triple_dice::testing {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "common/random.h"
-#include "screen/console.h"
+#include "screen/console/console.h"
 
 namespace triple_dice {
 

@@ -3,21 +3,25 @@
 // the page shows the very pixels of a snapshot.
 #include "screen/web/canvas_view.h"
 
-#include "screen/image.h"
+#include "screen/model/pictures.h"
 #include "screen/web/page.h"
 
 namespace screen::web {
 
-void CanvasView::note(const TextScreen& text, const Framebuffer* graphics) {
-    if (graphics != graphics_ || (graphics ? graphics->changed() : text.any_changed())) stale_ = true;
-    text_ = &text;
-    graphics_ = graphics;
+void CanvasView::note(const Frame& frame) {
+    text_ = &frame.text;
+    graphics_ = frame.graphics;
 }
 
 void CanvasView::show() {
     if (!text_) return;
-    if (stale_) show_picture(graphics_ ? render_framebuffer(*graphics_) : render_text_screen(*text_));
-    stale_ = false;
+    const std::uint64_t version = graphics_ ? graphics_->version() : text_->version();
+    if (!shown_ || shown_graphics_ != (graphics_ != nullptr) || shown_version_ != version) {
+        show_picture(graphics_ ? render_framebuffer(*graphics_) : render_text_screen(*text_));
+        shown_ = true;
+        shown_graphics_ = graphics_ != nullptr;
+        shown_version_ = version;
+    }
     if (graphics_)
         show_cursor(0, 0, 0); // the graphics screen has no cursor
     else

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/random.h"
-#include "screen/image.h"
+#include "screen/model/pictures.h"
 
 namespace screen::web {
 

@@ -3,46 +3,48 @@
 // is the very run of the scripted mode; this backend only shows its frames
 // on the canvas, and at a speed above 0 keeps pace with its virtual clock
 // on the page's clock. The page's own keys play no part.
-#include "screen/web/web_backends.h"
-
 #include "screen/web/canvas_view.h"
 #include "screen/web/page.h"
+#include "screen/web/web_backends.h"
 
 namespace screen::web {
 
 namespace {
+
+constexpr double nanos_per_page_ms = 1e6;
 
 class ReplayBackend final : public Backend {
 public:
     ReplayBackend(std::unique_ptr<Backend> scripted, double speed)
         : scripted_(std::move(scripted)), speed_(speed), origin_(now_ms()) {}
 
-    void start(TextScreen& text) override { scripted_->start(text); }
+    StartScreen start_screen() override { return scripted_->start_screen(); }
 
-    void present(TextScreen& text, Framebuffer* graphics) override {
-        canvas_.note(text, graphics);
-        scripted_->present(text, graphics);
+    void present(const Frame& frame) override {
+        canvas_.note(frame);
+        scripted_->present(frame);
     }
 
-    void poll_input(Keyboard& keys, Millis wait) override {
-        scripted_->poll_input(keys, wait);
+    std::string poll_keys(Wait wait) override {
+        std::string codes = scripted_->poll_keys(wait);
         keep_pace();
+        return codes;
     }
 
-    Millis now() override { return scripted_->now(); }
+    bool take_break() override { return scripted_->take_break(); }
+    Nanos now() override { return scripted_->now(); }
 
-    void sleep_until(Millis deadline) override {
+    void sleep_until(Nanos deadline) override {
         scripted_->sleep_until(deadline);
         keep_pace();
     }
 
     common::TimeOfDay time_of_day() override { return scripted_->time_of_day(); }
-    bool take_break() override { return scripted_->take_break(); }
     bool open_graphics() override { return scripted_->open_graphics(); }
 
-    void finish(TextScreen& text, Framebuffer* graphics, int status) override {
-        canvas_.note(text, graphics);
-        scripted_->finish(text, graphics, status);
+    void finish(const Frame& frame, int status) override {
+        canvas_.note(frame);
+        scripted_->finish(frame, status);
         canvas_.show();
     }
 
@@ -52,7 +54,7 @@ private:
     void keep_pace() {
         if (speed_ <= 0) return;
         canvas_.show();
-        web::sleep_until(origin_ + static_cast<double>(scripted_->now()) / speed_);
+        web::sleep_until(origin_ + static_cast<double>(scripted_->now()) / nanos_per_page_ms / speed_);
     }
 
     std::unique_ptr<Backend> scripted_;

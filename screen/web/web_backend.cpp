@@ -1,101 +1,109 @@
 // The web page's backend: the screen on the page's canvas, keys from the
 // page's keyboard and buttons, the page's clock.
 //
-// A present only notes what changed; the picture is drawn when the program
-// is about to give the browser its thread (a wait, a turn, the end), since
-// the browser shows nothing before that anyway. A busy loop that draws
-// without waiting still gets a turn of the browser every frame's time.
-// Every wait is a Promise that a key, a break or one timer to the absolute
-// deadline settles: an idle page runs no code at all.
-#include "screen/web/web_backends.h"
-
+// A present only notes the frame; the picture is drawn when the program is
+// about to give the browser its thread (a wait, a turn, the end), since the
+// browser shows nothing before that anyway. Every wait is a Promise that a
+// key, a break or one timer to the absolute deadline settles, so a program
+// waiting for a key runs no code at all; a loop that draws and only looks
+// for keys gets a turn of the browser about every frame, so that its
+// picture shows and its keys arrive.
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "screen/backends.h"
-#include "screen/script.h"
+#include "screen/scripted/script.h"
+#include "screen/scripted/scripted_backend.h"
 #include "screen/web/canvas_view.h"
 #include "screen/web/page.h"
+#include "screen/web/web_backends.h"
 
 namespace screen::web {
 
 namespace {
 
-constexpr double turn_every_ms = 16; // a busy loop's turn of the browser, about once a frame
+constexpr double turn_every_ms = 16;   // a drawing loop's turn of the browser, about once a frame
+constexpr double busy_idle_ms = 1;     // a busy loop that shows something new at each turn idles this long
 constexpr double forever = std::numeric_limits<double>::infinity();
+constexpr double nanos_per_page_ms = 1e6;
+
+// A key's token as the codes the key script language gives it; a token it
+// does not know is no key.
+std::string codes_of(const std::string& token) {
+    std::string codes;
+    try {
+        for (const ScriptEvent& e : parse_script(token).events)
+            if (e.kind == ScriptEvent::Kind::keys) codes += e.codes;
+    } catch (const ScriptError&) {
+    }
+    return codes;
+}
 
 class WebBackend final : public Backend {
 public:
     WebBackend() : origin_(now_ms()), last_turn_(origin_) {}
 
-    void present(TextScreen& text, Framebuffer* graphics) override {
-        canvas_.note(text, graphics);
-        text.mark_presented();
-        if (graphics) graphics->mark_presented();
-    }
+    void present(const Frame& frame) override { canvas_.note(frame); }
 
-    void poll_input(Keyboard& keys, Millis wait) override {
-        Input input = arrived();
-        if (input.empty() && wait != 0) {
-            show();
-            wait_for_input(wait == wait_forever ? forever : origin_ + static_cast<double>(now() + wait));
-            last_turn_ = now_ms();
-            input = arrived();
-        } else if (now_ms() - last_turn_ >= turn_every_ms) {
-            show();
-            give_turn();
-            last_turn_ = now_ms();
-            input.add(arrived());
+    std::string poll_keys(Wait wait) override {
+        std::string codes = arrived();
+        if (codes.empty() && !break_waiting_) {
+            switch (wait.kind) {
+            case Wait::Kind::look:
+                if (now_ms() - last_turn_ >= turn_every_ms) {
+                    canvas_.show();
+                    give_turn();
+                    last_turn_ = now_ms();
+                }
+                break;
+            case Wait::Kind::up_to: wait_until(now_ms() + static_cast<double>(wait.span) / nanos_per_page_ms); break;
+            case Wait::Kind::idle: wait_until(wait.still ? forever : now_ms() + busy_idle_ms); break;
+            case Wait::Kind::until_key: wait_until(forever); break;
+            }
+            codes += arrived();
         }
-        for (const std::string& token : input.keys) push_codes(keys, token);
-        if (input.ctrl_break) keys.note_break();
+        return codes;
     }
 
-    Millis now() override { return static_cast<Millis>(now_ms() - origin_); }
+    bool take_break() override {
+        const bool b = break_waiting_ || web::take_break();
+        break_waiting_ = false;
+        return b;
+    }
 
-    void sleep_until(Millis deadline) override {
-        show();
-        web::sleep_until(origin_ + static_cast<double>(deadline));
+    Nanos now() override { return static_cast<Nanos>((now_ms() - origin_) * nanos_per_page_ms); }
+
+    void sleep_until(Nanos deadline) override {
+        canvas_.show();
+        web::sleep_until(origin_ + static_cast<double>(deadline) / nanos_per_page_ms);
         last_turn_ = now_ms();
     }
 
     common::TimeOfDay time_of_day() override { return web::time_of_day(); }
-    bool take_break() override { return web::take_break(); }
-    bool open_graphics() override { return true; }
-
-    void finish(TextScreen& text, Framebuffer* graphics, int) override {
-        present(text, graphics);
-        show();
+    bool open_graphics() override { return true; } // the canvas shows it
+    void finish(const Frame& frame, int) override {
+        canvas_.note(frame);
+        canvas_.show();
     }
 
 private:
-    struct Input {
-        std::vector<std::string> keys;
-        bool ctrl_break = false;
-        bool empty() const { return keys.empty() && !ctrl_break; }
-        void add(Input more) {
-            keys.insert(keys.end(), more.keys.begin(), more.keys.end());
-            ctrl_break = ctrl_break || more.ctrl_break;
-        }
-    };
-    static Input arrived() { return Input{take_keys(), web::take_break()}; }
-
-    // A key's token as the codes the key script language gives it; a token
-    // it does not know is no key.
-    static void push_codes(Keyboard& keys, const std::string& token) {
-        try {
-            for (const ScriptEvent& e : parse_script(token).events)
-                if (e.kind == ScriptEvent::Kind::keys)
-                    for (char c : e.codes) keys.push_code(static_cast<std::uint8_t>(c));
-        } catch (const ScriptError&) {
-        }
+    // The codes of the keys that came; a break that came is kept for take_break.
+    std::string arrived() {
+        std::string codes;
+        for (const std::string& token : take_keys()) codes += codes_of(token);
+        if (web::take_break()) break_waiting_ = true;
+        return codes;
     }
 
-    void show() { canvas_.show(); }
+    void wait_until(double deadline_ms) {
+        canvas_.show();
+        wait_for_input(deadline_ms);
+        last_turn_ = now_ms();
+    }
 
     double origin_;
     double last_turn_;
+    bool break_waiting_ = false;
     CanvasView canvas_;
 };
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "screen/backend.h"
+#include "screen/seam/backend.h"
 
 namespace screen::web {
 

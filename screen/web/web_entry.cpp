@@ -1,14 +1,15 @@
-// The entry of every program with a screen in the web page's build: the
-// page's backend, or, when the page's address holds a key script
-// (#keys=...), the scripted backend on its virtual clock with its frames on
-// the canvas. The run ends as on the machine (run_block); the page learns
-// the exit status and the run-time error's report or the script's line.
+// The entry of every program with a screen in the web page's build, in
+// place of screen/entry's: the page's backend, or, when the page's address
+// holds a key script (#keys=...), the scripted backend on its virtual clock
+// with its frames on the canvas. The run ends as on the machine
+// (run_block); the page learns the exit status and the run-time error's
+// report or the script's line.
 #include <string>
 
 #include "common/run_error.h"
-#include "screen/backends.h"
-#include "screen/entry.h"
-#include "screen/run_block.h"
+#include "screen/entry/entry.h"
+#include "screen/entry/graphics_views.h"
+#include "screen/scripted/scripted_backend.h"
 #include "screen/web/page.h"
 #include "screen/web/web_backends.h"
 
@@ -18,7 +19,11 @@ namespace {
 constexpr int status_bad_script = 2;
 } // namespace
 
-int run_program(const MainBlock& main_block) {
+// The page shows the graphics screen on its canvas: it needs no view of a
+// terminal's.
+GraphicsViews graphics_views() { return {}; }
+
+int run_program(const MainBlock& main_block, const GraphicsViews&) {
     std::unique_ptr<Backend> backend;
     try {
         const std::string script = web::key_script();
@@ -45,6 +50,5 @@ int run_program(const MainBlock& main_block) {
     web::report_end(status, message.empty() ? report : message);
     return status;
 }
-
 
 } // namespace screen

@@ -27,8 +27,8 @@
 
 #include "common/test_scratch_folder.h"
 #include "film_fees/film_fees.h"
-#include "screen/entry.h"
-#include "screen/vterm_harness.h"
+#include "screen/scripted/scripted_run.h"
+#include "screen/testing/vterm_harness.h"
 
 namespace {
 

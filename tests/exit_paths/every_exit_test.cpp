@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/vterm_harness.h"
+#include "screen/testing/vterm_harness.h"
 
 namespace {
 

@@ -16,7 +16,8 @@
 #include <string>
 
 #include "common/test_scratch_folder.h"
-#include "screen/image.h"
+#include "screen/model/pictures.h"
+#include "screen/scripted/png.h"
 
 namespace {
 

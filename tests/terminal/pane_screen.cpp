@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "screen/palette.h"
+#include "screen/model/palette.h"
 
 namespace terminal_test {
 

@@ -7,9 +7,10 @@
 // scale. At the end the window is gone and the terminal keeps the text
 // screen. Skipped where Xvfb, xdotool, xwd or convert is missing.
 #include "common/test_scratch_folder.h"
-#include "screen/image.h"
-#include "screen/vterm_harness.h"
-#include "screen/x_server.h"
+#include "screen/model/pictures.h"
+#include "screen/scripted/png.h"
+#include "screen/testing/vterm_harness.h"
+#include "screen/testing/x_server.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,62 @@
+// The clocks of a real run, and the one pacing rule.
+//
+// RealClock counts monotonic nanoseconds from the run's start and sleeps to
+// absolute deadlines, so that a sleep's lateness never adds to the next
+// one. The Pacer turns delay_ms(n) into a deadline; every backend, real or
+// virtual, only sleeps until the deadline it is given.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+
+#include "common/random.h"
+
+namespace screen {
+
+// Nanoseconds on a run's clock, counted from the start of the run.
+using Nanos = std::int64_t;
+inline constexpr Nanos nanos_per_ms = 1'000'000;
+
+} // namespace screen
+
+namespace screen::core {
+
+class RealClock {
+public:
+    RealClock();
+
+    Nanos now() const;
+    // Sleeps until now() reads `deadline`. A signal wakes it only to call
+    // `on_signal` (which may throw to end the sleep), then it sleeps on
+    // toward the same deadline, so a resize neither shortens nor lengthens a pause.
+    void sleep_until(Nanos deadline, const std::function<void()>& on_signal = {}) const;
+    // `span` from now as a timespec for ppoll (span >= 0).
+    static timespec span(Nanos span);
+
+private:
+    timespec origin_{};
+};
+
+// The time of day of the system's clock in the local time zone.
+common::TimeOfDay local_time_of_day();
+
+// A pause of `length` asked at `now` ends at now + length, unless it starts
+// while the period after the previous pause's deadline is still running
+// (the program woke, drew, and asked again within `length` of that
+// deadline): then it ends `length` after that deadline. So the time spent
+// between pauses, by the program or by a loaded machine that ran something
+// else first, never adds up over a run of pauses, and a paced loop keeps
+// its beat. A wait for input in between (a key read, a typed line, an idle
+// poll) ends the run of pauses: the next one counts from its call.
+class Pacer {
+public:
+    Nanos deadline(Nanos now, Nanos length);
+    void interrupt() { previous_.reset(); }
+
+private:
+    std::optional<Nanos> previous_;
+};
+
+} // namespace screen::core

@@ -1,0 +1,30 @@
+// The surroundings of a run, read from the environment once, at the start,
+// into one value that the entry hands to the backend it chooses. No other
+// file of the layer reads the environment. The programs themselves read
+// nothing: these are the layer's settings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace screen::core {
+
+struct Settings {
+    std::string keys;            // DVANAST_KEYS: a key script (a file, or - for standard input)
+    std::string dump;            // DVANAST_DUMP: the folder for snapshots
+    std::string pixels;          // DVANAST_PIXELS: sixel, kitty or symbols, to override detection
+    std::string term;            // TERM
+    std::string colorterm;       // COLORTERM
+    bool in_tmux = false;        // TMUX is set
+    bool x11_display = false;    // DISPLAY is set
+    bool wayland_display = false; // WAYLAND_DISPLAY is set
+    // The whole environment as NAME=value lines, for a library that
+    // recognises terminals by their variables.
+    std::vector<std::string> environment;
+
+    bool truecolor_named() const { return colorterm == "truecolor" || colorterm == "24bit"; }
+
+    static Settings from_environment();
+};
+
+} // namespace screen::core

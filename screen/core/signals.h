@@ -1,0 +1,72 @@
+// Every signal handler of the layer, in one place. Handlers only note a
+// flag, put the terminal back (write and tcsetattr), and end or stop the
+// process; everything they touch is set up before they are installed.
+//
+//   SIGINT            Ctrl+Break noted (take_break)
+//   SIGWINCH          the terminal's size is to be measured again (take_resize)
+//   SIGTSTP           the terminal put back, then the process stops;
+//   SIGCONT           raw again and a full redraw noted (take_continued)
+//   SIGTERM, SIGHUP   the terminal put back, exit with 128 + the signal
+//   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS
+//                     the terminal put back, then the signal's own end
+//
+// A pipe run (no terminal) takes only SIGINT. The terminal is also put back
+// at exit. One run, and one terminal, per process at a time.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <string_view>
+
+namespace screen::core::signals {
+
+enum class Scope {
+    pipe,     // SIGINT only
+    terminal, // the whole table above
+};
+
+// Installs the handlers of `scope`, keeping the previous ones for uninstall.
+void install(Scope scope);
+// The previous handlers back; the terminal guard off (put back first when raw).
+void uninstall();
+
+// Sets `raw` on `in_fd`'s terminal and guards it: from now on every ending
+// (and a stop) writes `put_back_bytes` (at most 255) to `out_fd` and sets
+// `original` again; a continue sets `raw` again. Keys typed before stay queued.
+struct TerminalGuard {
+    int in_fd = -1, out_fd = -1;
+    termios original{}, raw{};
+    std::string_view put_back_bytes;
+};
+void guard_terminal(const TerminalGuard& guard);
+// The terminal's own settings again, now: the bytes written first when
+// `write_bytes`; the guard off. Does nothing when no terminal is guarded.
+void release_terminal(bool write_bytes);
+bool terminal_guarded();
+
+// Events the handlers noted since the last take.
+bool take_break();
+bool take_resize();
+bool take_continued();
+// A Ctrl+Break noted by someone other than SIGINT (a key in a window).
+void note_break();
+
+// The signals whose handlers only note a flag (break, resize, continue),
+// held back while a wait looks at the flags and let in only inside its
+// ppoll, so that one arriving between the look and the wait is not left
+// waiting with it until the next key.
+class FlagSignalsHeld {
+public:
+    FlagSignalsHeld();
+    ~FlagSignalsHeld();
+    FlagSignalsHeld(const FlagSignalsHeld&) = delete;
+    FlagSignalsHeld& operator=(const FlagSignalsHeld&) = delete;
+    // The mask to wait with: the one from before, the flag signals let in.
+    const sigset_t& outside() const { return outside_; }
+
+private:
+    sigset_t outside_;
+};
+
+} // namespace screen::core::signals

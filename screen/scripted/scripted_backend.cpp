@@ -1,0 +1,162 @@
+// The scripted backend: keys from a key script on a virtual clock, and
+// snapshots of the screen at points of its timeline.
+//
+// The clock moves only when the program waits: a delay moves it by its
+// length, a blocking read (and a busy loop's poll while nothing can change)
+// to the next key's time, an idle poll (the Console asks for one in busy
+// loops) by 1 ms. Events are passed in timeline order
+// as the clock reaches them: a snapshot is written as the screen stands
+// then, a key joins the keys that have arrived, a break is noted. When the
+// program waits for a key the script will never give, the run ends
+// (InputExhausted).
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "screen/scripted/script.h"
+#include "screen/scripted/scripted_backend.h"
+#include "screen/scripted/snapshot.h"
+
+namespace screen {
+
+namespace {
+
+class ScriptedBackend final : public Backend {
+public:
+    ScriptedBackend(Script script, std::string dump_dir)
+        : script_(std::move(script)), dump_dir_(std::move(dump_dir)), taken_(script_.events.size(), false) {}
+
+    StartScreen start_screen() override {
+        return {script_.start_fg, script_.start_bg, script_.start_column, script_.start_row};
+    }
+
+    // The screen as it stands is kept for the snapshots of the waits to come.
+    void present(const Frame& frame) override {
+        if (!text_ || text_->version() != frame.text.version()) text_ = frame.text;
+        if (frame.graphics && (!graphics_ || graphics_->version() != frame.graphics->version()))
+            graphics_ = *frame.graphics;
+        in_graphics_ = frame.graphics != nullptr;
+    }
+
+    std::string poll_keys(Wait wait) override {
+        pass_until(now_);
+        if (!input_arrived()) {
+            switch (wait.kind) {
+            case Wait::Kind::look: break;
+            case Wait::Kind::until_key: pass_to_next_input(std::numeric_limits<Millis>::max()); break;
+            case Wait::Kind::idle: wait_up_to(1); break;
+            case Wait::Kind::up_to: wait_up_to(wait.span / nanos_per_ms); break;
+            }
+        }
+        if (!input_arrived() && next_ == script_.events.size()) throw InputExhausted{exhausted_message()};
+        return std::exchange(arrived_, {});
+    }
+
+    Nanos now() override { return now_ * nanos_per_ms; }
+
+    void sleep_until(Nanos deadline) override {
+        const Millis until = deadline / nanos_per_ms;
+        if (until <= now_) return;
+        pass_until(until);
+        now_ = until;
+    }
+
+    common::TimeOfDay time_of_day() override {
+        const auto& c = script_.clock;
+        long long day = 24LL * 60 * 60 * 100;
+        long long h = (((c.hour * 60LL + c.minute) * 60 + c.second) * 100 + c.hundredths + now_ / 10) % day;
+        return common::TimeOfDay{static_cast<int>(h / 360000), static_cast<int>(h / 6000 % 60),
+                                 static_cast<int>(h / 100 % 60), static_cast<int>(h % 100)};
+    }
+
+    // A break already due (a Break at the very start, before any wait) is
+    // noted at once; snapshots and keys due with it wait for the next wait.
+    bool take_break() override {
+        for (std::size_t i = next_; i < script_.events.size() && script_.events[i].time <= now_; ++i) {
+            if (!taken_[i] && script_.events[i].kind == ScriptEvent::Kind::ctrl_break) {
+                taken_[i] = true;
+                break_arrived_ = true;
+            }
+        }
+        return std::exchange(break_arrived_, false);
+    }
+
+    bool open_graphics() override { return script_.graphics; }
+
+    void finish(const Frame& frame, int status) override {
+        present(frame);
+        pass_until(now_);
+        snapshot("final", now_, status);
+    }
+
+private:
+    bool input_arrived() const { return !arrived_.empty() || break_arrived_; }
+
+    // Passes every event up to `until`, in order; the clock ends at the last one passed.
+    void pass_until(Millis until) {
+        for (; next_ < script_.events.size() && script_.events[next_].time <= until; ++next_) {
+            const ScriptEvent& e = script_.events[next_];
+            if (e.time > now_) now_ = e.time;
+            if (taken_[next_]) continue;
+            taken_[next_] = true;
+            switch (e.kind) {
+            case ScriptEvent::Kind::keys: arrived_ += e.codes; break;
+            case ScriptEvent::Kind::ctrl_break: break_arrived_ = true; break;
+            case ScriptEvent::Kind::snapshot: snapshot(e.name, e.time, std::nullopt); break;
+            }
+        }
+    }
+
+    void wait_up_to(Millis span) {
+        if (span > 0 && !pass_to_next_input(now_ + span)) now_ += span;
+    }
+
+    // Passes events up to the first key or break no later than `limit`, and
+    // the events at that same time; false (all up to `limit` passed) when none.
+    bool pass_to_next_input(Millis limit) {
+        for (std::size_t i = next_; i < script_.events.size() && script_.events[i].time <= limit; ++i) {
+            if (script_.events[i].kind != ScriptEvent::Kind::snapshot && !taken_[i]) {
+                pass_until(script_.events[i].time);
+                return true;
+            }
+        }
+        pass_until(limit);
+        return false;
+    }
+
+    void snapshot(const std::string& name, Millis time, std::optional<int> exit) {
+        if (dump_dir_.empty() || !text_) return;
+        const Framebuffer* graphics = in_graphics_ && graphics_ ? &*graphics_ : nullptr;
+        std::string err = write_snapshot(dump_dir_, name, *text_, graphics, SnapshotMoment{time, exit});
+        if (!err.empty()) std::fprintf(stderr, "dvanast: snapshot %s not written: %s\n", name.c_str(), err.c_str());
+    }
+
+    std::string exhausted_message() const {
+        return "the key script ended at " + std::to_string(now_) +
+               " ms while the program waits for a key";
+    }
+
+    Script script_;
+    std::string dump_dir_;
+    std::vector<bool> taken_; // events already passed, or taken early by take_break
+    std::size_t next_ = 0;    // the first event not yet passed
+    Millis now_ = 0;
+    std::string arrived_;     // codes of keys that arrived, not yet polled
+    bool break_arrived_ = false;
+    // The screen as the last present showed it.
+    std::optional<TextScreen> text_;
+    std::optional<Framebuffer> graphics_;
+    bool in_graphics_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> make_scripted_backend(std::string_view script, const std::string& dump_dir) {
+    return std::make_unique<ScriptedBackend>(parse_script(script), dump_dir);
+}
+
+} // namespace screen

@@ -1,0 +1,23 @@
+// The scripted backend: keys from a key script on a virtual clock, and
+// snapshots of the screen at points of its timeline.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "screen/seam/backend.h"
+
+namespace screen {
+
+// A key script that cannot be read: the entry reports it and exits with status 2.
+struct ScriptError {
+    std::string message;
+};
+
+// A key script (the DVANAST_KEYS language) on a virtual clock, snapshots
+// into dump_dir when it is not empty. Throws ScriptError for a script it
+// cannot read.
+std::unique_ptr<Backend> make_scripted_backend(std::string_view script, const std::string& dump_dir);
+
+} // namespace screen

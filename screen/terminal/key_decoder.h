@@ -1,0 +1,53 @@
+// Bytes from a terminal decoded into PC keys: plain characters, and 0 plus
+// a scan code for the keys without one (arrows, F1-F10, Home, End, PgUp,
+// PgDn, Ins, Del, Ctrl+F4), in the forms xterm, the Linux console and rxvt
+// send. A lone Esc is an Esc once about 30 ms pass with no more bytes.
+// Replies of the terminal to queries (device attributes, cursor reports)
+// are taken out of the stream and never become keys. Used by the terminal
+// and pipe backends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "screen/core/clock.h"
+#include "screen/model/keyboard.h"
+
+namespace screen {
+
+class KeyDecoder {
+public:
+    static constexpr Nanos esc_timeout = 30 * nanos_per_ms;
+
+    // Decodes what can be decoded of `bytes` (arrived at `now`) into `keys`;
+    // an incomplete sequence is held for the next feed.
+    void feed(std::string_view bytes, Nanos now, Keyboard& keys);
+    // A held sequence that has waited past its time: a lone Esc becomes Esc,
+    // anything else its bytes as plain keys (a cut-off UTF-8 character is dropped).
+    void expire(Nanos now, Keyboard& keys);
+    // At the end of input: whatever is held, as in expire().
+    void flush(Keyboard& keys);
+
+    bool holding() const { return !held_.empty(); }
+    Nanos deadline() const { return held_since_ + esc_timeout; }
+
+    // The last reply to a primary device attributes query, "" when none came.
+    const std::string& device_attributes() const { return device_attributes_; }
+    // The last cursor position report (ESC [ row ; col R), 0 and 0 when none came.
+    int cursor_row() const { return cursor_row_; }
+    int cursor_column() const { return cursor_column_; }
+
+private:
+    // An over-long sequence is dropped to its end even when that end comes
+    // in a later feed: a control sequence to its final byte, a string to BEL or ST.
+    enum class Skip : std::uint8_t { none, control, string };
+
+    std::string held_;
+    Skip skipping_ = Skip::none;
+    Nanos held_since_ = 0;
+    std::string device_attributes_;
+    int cursor_row_ = 0, cursor_column_ = 0;
+};
+
+} // namespace screen

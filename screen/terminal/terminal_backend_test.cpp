@@ -1,0 +1,253 @@
+// Small programs run for real: each in a child process on a pseudo-terminal,
+// through run_program and the terminal backend, with a terminal in memory
+// reading what they draw. The tests look at what a person would see (glyphs,
+// colours, the picture after the end, the scrollback), type keys into the
+// terminal, send signals, and check that the terminal's settings and file
+// flags are the same after every kind of end as before.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/run_error.h"
+#include "screen/console/run.h"
+#include "screen/core/settings.h"
+#include "screen/terminal/terminal_backend.h"
+#include "screen/testing/vterm_harness.h"
+
+namespace screen {
+namespace {
+
+using harness::ChildEnd;
+using harness::PtyChild;
+using harness::VirtualTerminal;
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+Env environment(const char* colorterm) {
+    return {{"TERM", "xterm-256color"}, {"COLORTERM", colorterm}, {"DVANAST_KEYS", ""}, {"TMUX", ""}};
+}
+
+std::function<int()> program(const MainBlock& block) {
+    return [block] {
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none); // the crash cases leave no core file
+        // As a program's entry does it in a terminal.
+        Console con(make_terminal_backend(STDIN_FILENO, STDOUT_FILENO, core::Settings::from_environment()));
+        std::string message;
+        return run_block(con, block, message);
+    };
+}
+
+auto shows(int row, const std::string& text) {
+    return [row, text](const VirtualTerminal& t) { return t.row_text(row).starts_with(text); };
+}
+
+auto anywhere(const std::string& text) {
+    return [text](const VirtualTerminal& t) {
+        for (int y = 1; y <= t.rows(); ++y)
+            if (t.row_text(y).find(text) != std::string::npos) return true;
+        return false;
+    };
+}
+
+void expect_terminal_given_back(const PtyChild& child, const std::string& what) {
+    EXPECT_EQ(harness::settings_differences(child.settings_before(), child.settings_now()), "") << what;
+    EXPECT_EQ(child.flags_now(), child.flags_before()) << what;
+}
+
+// Shows a heading with a data byte 27 in it, rings, then writes the code of
+// every key read, until q.
+void key_echo(Console& con) {
+    con.set_text_colour(14);
+    con.set_background_colour(1);
+    con.write("Klavesy:");
+    con.write_char(27);
+    con.write("[2J\a");
+    con.set_text_colour(7);
+    con.set_background_colour(0);
+    con.move_cursor(1, 3);
+    for (;;) {
+        std::uint8_t k = con.read_key();
+        con.write_whole(k);
+        con.write(" ");
+        if (k == 'q') return;
+    }
+}
+
+TEST(TerminalBackend, GlyphsColoursAndKeysArrive) {
+    struct Typed {
+        std::string bytes;
+        std::string codes;
+    };
+    const std::vector<Typed> typed = {
+        {"\x1b[A", "0 72 "},     {"\x1bOB", "0 80 "},    {"\x1b[D", "0 75 "}, {"\x1b[18~", "0 65 "},
+        {"\x1b[1;5S", "0 97 "},  {"\x03", "3 "},         {"\x1a", "26 "},     {"\r", "13 "},
+        {"\x7f", "8 "},          {"\xc3\xa9", "130 "},   {"q", "113 "},
+    };
+    for (const char* colorterm : {"", "truecolor"}) {
+        PtyChild child(program(key_echo), 30, 80, environment(colorterm));
+        ASSERT_TRUE(child.wait_until(shows(1, "Klavesy:\u2190[2J"))) << colorterm << "\n" << child.terminal().row_text(1);
+        const VirtualTerminal& t = child.terminal();
+        EXPECT_EQ(t.cell(1, 1).fg, 14) << colorterm;
+        EXPECT_EQ(t.cell(1, 1).bg, 1) << colorterm;
+        EXPECT_EQ(t.cell(9, 1).ch, U'\u2190') << colorterm;
+        EXPECT_EQ(t.cell(1, 2).bg, 0) << colorterm << ": the picture's black, not the terminal's own";
+        EXPECT_GE(t.bells(), 1) << colorterm;
+        EXPECT_EQ(t.cursor(), std::make_pair(1, 3)) << colorterm;
+
+        std::string expected;
+        for (const Typed& k : typed) {
+            child.type(k.bytes);
+            expected += k.codes;
+            EXPECT_TRUE(child.wait_until(shows(3, expected))) << colorterm << ": " << expected << "\n"
+                                                              << t.row_text(3);
+        }
+        EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0})) << colorterm;
+        expect_terminal_given_back(child, colorterm);
+        EXPECT_FALSE(t.alternate_screen_used());
+    }
+}
+
+// Writes a line, then waits for keys; x raises the signal of the case.
+int crash_signal = 0;
+
+void waits_for_keys(Console& con) {
+    con.write("cakam na klaves");
+    for (;;) {
+        if (con.read_key() == 'x') {
+            con.write("!");
+            if (crash_signal == SIGABRT) abort();
+            raise(crash_signal);
+        }
+    }
+}
+
+TEST(TerminalBackend, EveryEndGivesTheTerminalBack) {
+    struct Case {
+        const char* what;
+        MainBlock block;
+        std::function<void(PtyChild&)> act;
+        ChildEnd end;
+        std::string seen_after; // on the screen after the end
+        int crash = 0;          // the signal x raises in the child
+    };
+    const std::vector<Case> cases = {
+        {"normal end", [](Console& con) { con.write("cakam na klaves"); }, [](PtyChild&) {}, {true, 0},
+         "cakam na klaves"},
+        {"run-time error",
+         [](Console& con) {
+             con.write("cakam na klaves");
+             con.read_key();
+             common::fail(common::error::range);
+         },
+         [](PtyChild& c) { c.type("k"); }, {true, 201}, "Runtime error 201 at "},
+        {"Ctrl+Break key", waits_for_keys, [](PtyChild& c) { c.type("\x1c"); }, {true, 255}, "cakam na klaves^C"},
+        {"SIGINT", waits_for_keys, [](PtyChild& c) { c.send_signal(SIGINT); }, {true, 255}, "^C"},
+        {"SIGTERM", waits_for_keys, [](PtyChild& c) { c.send_signal(SIGTERM); }, {true, 128 + SIGTERM},
+         "cakam na klaves"},
+        {"SIGHUP", waits_for_keys, [](PtyChild& c) { c.send_signal(SIGHUP); }, {true, 128 + SIGHUP},
+         "cakam na klaves"},
+        {"a crash", waits_for_keys, [](PtyChild& c) { c.type("x"); }, {false, SIGSEGV}, "cakam na klaves",
+         SIGSEGV},
+        {"a bus error", waits_for_keys, [](PtyChild& c) { c.type("x"); }, {false, SIGBUS}, "cakam na klaves",
+         SIGBUS},
+        {"an abort", waits_for_keys, [](PtyChild& c) { c.type("x"); }, {false, SIGABRT}, "cakam na klaves",
+         SIGABRT},
+    };
+    for (const Case& c : cases) {
+        crash_signal = c.crash; // the child gets its copy at the fork
+        PtyChild child(program(c.block), 30, 80, environment(""));
+        ASSERT_TRUE(child.wait_until(shows(1, "cakam na klaves"))) << c.what;
+        c.act(child);
+        auto end = child.wait_end();
+        ASSERT_TRUE(end) << c.what;
+        EXPECT_EQ(*end, c.end) << c.what;
+        expect_terminal_given_back(child, c.what);
+        EXPECT_TRUE(anywhere(c.seen_after)(child.terminal())) << c.what;
+        EXPECT_FALSE(child.terminal().alternate_screen_used()) << c.what;
+        EXPECT_TRUE(child.terminal().cursor_visible()) << c.what;
+    }
+}
+
+void shows_a_picture(Console& con) {
+    con.set_background_colour(2);
+    con.write("obrazok");
+    con.move_cursor(1, 25);
+    con.write("posledny riadok");
+    while (con.read_key() != 'q') {
+    }
+}
+
+TEST(TerminalBackend, EarlierLinesGoToTheScrollbackAndTheLastPictureStays) {
+    PtyChild child(
+        [] {
+            const char earlier[] = "predtym napisane\r\n$ program\r\n";
+            ssize_t n = write(1, earlier, sizeof earlier - 1);
+            (void)n;
+            return program(shows_a_picture)();
+        },
+        30, 80, environment(""));
+    ASSERT_TRUE(child.wait_until(shows(25, "posledny riadok")));
+    const VirtualTerminal& t = child.terminal();
+    EXPECT_TRUE(t.row_text(1).starts_with("obrazok"));
+    bool kept = false;
+    for (const std::string& line : t.scrollback()) kept = kept || line.starts_with("predtym napisane");
+    EXPECT_TRUE(kept) << "the earlier lines are in the scrollback";
+    child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+    // After the end: the whole picture where it was, the prompt's place below it.
+    EXPECT_TRUE(t.row_text(1).starts_with("obrazok"));
+    EXPECT_TRUE(t.row_text(25).starts_with("posledny riadok"));
+    EXPECT_EQ(t.cursor(), std::make_pair(1, 26));
+    EXPECT_EQ(t.cell(1, 26).bg, -1) << "the row below is in the terminal's own colours";
+    EXPECT_FALSE(t.alternate_screen_used());
+    expect_terminal_given_back(child, "end");
+}
+
+TEST(TerminalBackend, ASmallTerminalShowsANoticeUntilItGrows) {
+    PtyChild child(program(shows_a_picture), 20, 60, environment(""));
+    ASSERT_TRUE(child.wait_until(anywhere("Terminal je prilis maly: treba 80x25, teraz 60x20.")));
+    EXPECT_FALSE(anywhere("obrazok")(child.terminal()));
+    child.resize(30, 100);
+    ASSERT_TRUE(child.wait_until(shows(1, "obrazok")));
+    EXPECT_TRUE(shows(25, "posledny riadok")(child.terminal()));
+    EXPECT_FALSE(anywhere("prilis maly")(child.terminal()));
+    child.resize(24, 80);
+    ASSERT_TRUE(child.wait_until(anywhere("teraz 80x24.")));
+    child.resize(25, 80);
+    ASSERT_TRUE(child.wait_until(shows(1, "obrazok")));
+    child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+    expect_terminal_given_back(child, "small");
+}
+
+TEST(TerminalBackend, AStopGivesTheTerminalBackAndTheReturnRedraws) {
+    PtyChild child(program(shows_a_picture), 30, 80, environment(""));
+    ASSERT_TRUE(child.wait_until(shows(1, "obrazok")));
+    auto settings_restored = [&] {
+        return harness::settings_differences(child.settings_before(), child.settings_now()).empty();
+    };
+    EXPECT_FALSE(settings_restored()) << "raw while running";
+    child.send_signal(SIGTSTP);
+    ASSERT_TRUE(child.wait_until([&](const VirtualTerminal&) { return child.stopped(); }));
+    EXPECT_TRUE(settings_restored());
+    // The shell writes while the program is stopped.
+    child.terminal().feed("\x1b[H\x1b[2J[1]+  Stopped    program\r\n$ fg\r\n");
+    child.send_signal(SIGCONT);
+    ASSERT_TRUE(child.wait_until(shows(1, "obrazok")));
+    EXPECT_FALSE(child.stopped());
+    EXPECT_TRUE(child.wait_until([&](const VirtualTerminal&) { return !settings_restored(); }));
+    EXPECT_FALSE(anywhere("Stopped")(child.terminal()));
+    child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+    expect_terminal_given_back(child, "stop");
+}
+
+} // namespace
+} // namespace screen

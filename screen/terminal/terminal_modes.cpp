@@ -1,0 +1,42 @@
+// The raw settings, and entering and leaving them under the signal module's guard.
+#include "screen/terminal/terminal_modes.h"
+
+#include "screen/core/signals.h"
+
+namespace screen::terminal_modes {
+
+namespace signals = core::signals;
+
+termios raw_settings(const termios& original) {
+    termios t = original;
+    // CR stays CR (Enter is 13), nothing is dropped from bytes, Ctrl+S and
+    // Ctrl+Q are keys rather than flow control.
+    t.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL | ISTRIP | IXON);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    t.c_lflag |= ISIG;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    t.c_cc[VINTR] = break_key;
+    t.c_cc[VQUIT] = _POSIX_VDISABLE;
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;
+    return t;
+}
+
+bool enter(int in_fd, int out_fd, std::string_view put_back_bytes) {
+    if (entered()) leave(false);
+    termios original;
+    if (tcgetattr(in_fd, &original) != 0) return false;
+    signals::install(signals::Scope::terminal);
+    signals::guard_terminal({in_fd, out_fd, original, raw_settings(original), put_back_bytes});
+    return true;
+}
+
+void leave(bool write_bytes) {
+    if (!entered()) return;
+    signals::release_terminal(write_bytes);
+    signals::uninstall();
+}
+
+bool entered() { return signals::terminal_guarded(); }
+
+} // namespace screen::terminal_modes

@@ -1,0 +1,32 @@
+// The terminal's modes during a run. Raw keys: no echo, no line editing, CR
+// kept as CR, Ctrl+S and Ctrl+Q passed on; signals stay on, but the
+// interrupt key is Ctrl+\ (the programs' Ctrl+Break) and the quit and
+// suspend keys are off, so Ctrl+C and Ctrl+Z reach the program as 3 and 26.
+// Standard input is never made non-blocking. The way back on every path is
+// the signal module's (screen/core/signals.h).
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace screen::terminal_modes {
+
+inline constexpr unsigned char break_key = 28; // Ctrl+\ .
+
+// The raw settings made from the terminal's own.
+termios raw_settings(const termios& original);
+
+// Installs the handlers, then puts in_fd's terminal into raw mode.
+// `put_back_bytes` (at most 255) are written to out_fd whenever the
+// terminal is put back by a handler or at exit. False, with nothing
+// changed, when in_fd is not a terminal.
+bool enter(int in_fd, int out_fd, std::string_view put_back_bytes);
+
+// The terminal's own settings again, and the previous handlers; writes the
+// put-back bytes first when `write_bytes`. Does nothing when not entered.
+void leave(bool write_bytes);
+
+bool entered();
+
+} // namespace screen::terminal_modes
