@@ -436,6 +436,28 @@ function finish(settings, status, before, output, failure) {
 
 $('run').addEventListener('click', start);
 
+// The key script box: the address of a script, which the page then replays.
+function scriptAddress(script, speed) {
+  const q = new URLSearchParams(location.search);
+  if (speed) q.set('speed', speed); else q.delete('speed');
+  const search = q.toString();
+  return location.pathname + (search ? '?' + search : '') + '#keys=' + encodeURIComponent(script);
+}
+if ($('script-box')) {
+  const box = $('script-text');
+  const links = () => {
+    $('script-link').href = scriptAddress(box.value, 0);
+    $('script-watch').href = scriptAddress(box.value, 1);
+  };
+  box.value = keyScript;
+  $('script-box').open = Boolean(keyScript);
+  box.addEventListener('input', links);
+  links();
+  $('replay').addEventListener('click', () => { location.href = scriptAddress(box.value, page.replaySpeed); });
+}
+// Another script in the address is another run.
+window.addEventListener('hashchange', () => location.reload());
+
 (async () => {
   if (!folder.load()) await folder.reset();
   showFolder();

@@ -24,14 +24,27 @@ def screen_part(program):
 <div id="buttons" class="buttons">
 {buttons}
 <button id="break" type="button" class="break">Ctrl+Break</button>
-</div>
-<p class="keys">Keys: {html.escape(program.get("keys", ""))} Ctrl+Break is Ctrl+Pause or the button;
-the buttons give the keys that the browser keeps for itself.</p>"""
+</div>"""
+
+
+def help_part(program):
+    return f"""<p class="keys">Keys: {html.escape(program.get("keys", ""))} Ctrl+Break is Ctrl+Pause or the button;
+the buttons give the keys that the browser keeps for itself.</p>
+<details id="script-box">
+<summary>Replay a key script</summary>
+<p>A key script in the language of <code>DVANAST_KEYS</code> runs on its virtual clock, as the
+scripted mode does; its address replays the very same run anywhere, so it can be shared.</p>
+<textarea id="script-text" rows="5" cols="60" spellcheck="false" placeholder="wait 100 Enter"></textarea>
+<p><button id="replay" type="button">Replay</button>
+<a id="script-link" href="#">its address</a>,
+<a id="script-watch" href="#">watched at the pace of its clock</a></p>
+</details>"""
 
 
 TOOL_PART = """<p class="keys">This program has no screen: it reads and writes files in the folder.
 What it writes on its standard output:</p>
 <pre id="output"></pre>"""
+TOOL_HELP = ""
 
 
 def card(program):
@@ -76,6 +89,7 @@ def main(source, bin_dir, site):
                 .replace("@TITLE@", html.escape(program["title"]))
                 .replace("@LINE@", html.escape(program["line"]))
                 .replace("@SCREEN@", screen_part(program) if screen else TOOL_PART)
+                .replace("@HELP@", help_part(program) if screen else TOOL_HELP)
                 .replace("@CONFIG@", json.dumps(program).replace("</", "<\\/")))
         (site / (name + ".html")).write_text(page)
 
