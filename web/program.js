@@ -14,9 +14,18 @@
 // browser starts with the sample files.
 'use strict';
 
+// The text of the address's #keys=; a % that starts no escape stays as it is.
+function addressText(encoded) {
+  try {
+    return decodeURIComponent(encoded);
+  } catch {
+    return encoded;
+  }
+}
+
 const config = JSON.parse(document.getElementById('program').textContent);
 const query = new URLSearchParams(location.search);
-const keyScript = location.hash.startsWith('#keys=') ? decodeURIComponent(location.hash.slice(6)) : '';
+const keyScript = location.hash.startsWith('#keys=') ? addressText(location.hash.slice(6)) : '';
 const canvas = document.getElementById('screen');
 const $ = id => document.getElementById(id);
 
@@ -297,11 +306,18 @@ if ($('break')) {
 
 // ---- The page object the program calls (screen/web/page.cpp) ---------------
 
-// Settles at the absolute deadline on performance.now(), never before it.
+// Calls `settle` at the absolute deadline on performance.now(), never
+// before it (a timer that fires early is set again for the rest). Returns
+// the function that cancels it.
 function timerTo(deadline, settle) {
-  const left = deadline - performance.now();
-  if (left <= 0) return settle();
-  return setTimeout(() => timerTo(deadline, settle), left);
+  let id = 0;
+  const check = () => {
+    const left = deadline - performance.now();
+    if (left <= 0) settle();
+    else id = setTimeout(check, left);
+  };
+  check();
+  return () => clearTimeout(id);
 }
 
 const turns = new MessageChannel();
@@ -315,15 +331,15 @@ const page = {
   showCursor: (c, r, ink) => screen.showCursor(c, r, ink),
   waitForInput(deadline) {
     return new Promise(resolve => {
-      let timer = 0;
+      let cancel = () => {};
       const done = arrived => {
-        clearTimeout(timer);
+        cancel();
         input.wake = null;
         resolve(arrived);
       };
       if (input.keys.length || input.ctrlBreak) return done(true);
       input.wake = () => done(true);
-      if (Number.isFinite(deadline)) timer = timerTo(deadline, () => done(false));
+      if (Number.isFinite(deadline)) cancel = timerTo(deadline, () => done(false));
     });
   },
   sleepUntil(deadline) {

@@ -161,10 +161,10 @@ function pictureDifference(canvas, snapshot, cursor) {
   return differing ? `${differing} pixels differ,${first}` : '';
 }
 
-function assertShowsNative(canvas, native) {
-  assert.ok(native.picture, 'the native run left no final snapshot');
+function assertShowsNative(canvas, native, what) {
+  assert.ok(native.picture, `${what}: the native run left no final snapshot`);
   const cursor = native.final.mode === 'text' ? native.final.cursor : null;
-  assert.equal(pictureDifference(canvas, native.picture, cursor), '');
+  assert.equal(pictureDifference(canvas, native.picture, cursor), '', `${what}: the final picture`);
 }
 
 const readmeScript = program => readFileSync(join(sourceDir, 'docs', 'pictures', 'keys', `${program}.keys`), 'utf8');
@@ -184,7 +184,7 @@ test('every screen program replays its README key script to the native final pic
     const page = await newPage(context);
     await page.goto(keysAddress(program, script));
     assert.equal(await exitOf(page), String(expected.status), `${program}: the exit status`);
-    assertShowsNative(await canvasPicture(page), expected);
+    assertShowsNative(await canvasPicture(page), expected, program);
     await page.close();
   }
   await context.close();
@@ -210,7 +210,7 @@ test('key scripts at the edges end on the page as natively', async () => {
     const page = await newPage(context);
     await page.goto(keysAddress(c.program, c.script));
     assert.equal(await exitOf(page), String(c.status), c.what);
-    assertShowsNative(await canvasPicture(page), expected);
+    assertShowsNative(await canvasPicture(page), expected, c.what);
     const message = await page.$eval('#message', m => (m.hidden ? '' : m.textContent));
     if (c.status === 106) assert.ok(message && expected.text.includes(message), `${c.what}: the page says "${message}"`);
     if (c.message) assert.match(message, c.message, c.what);
@@ -248,7 +248,8 @@ test('arrows and Esc typed into line_sketch draw what the same keys draw nativel
   for (const k of keys) await page.keyboard.press(k);
   await page.keyboard.press('Escape');
   assert.equal(await exitOf(page), '0');
-  assertShowsNative(await canvasPicture(page), nativeRun('line_sketch', folderWith(), 'wait 100 Right Right Right Down Down Left Up K Esc'));
+  assertShowsNative(await canvasPicture(page), nativeRun('line_sketch', folderWith(), 'wait 100 Right Right Right Down Down Left Up K Esc'),
+                    'the sketch');
   await context.close();
 });
 
@@ -259,7 +260,7 @@ test('digits, Enter, arrows, Esc and a letter typed into star_shapes draw its fi
   for (const k of ['Enter', 'ArrowUp', 'ArrowUp', 'Enter', 'Enter', 'Escape']) await page.keyboard.press(k);
   await page.keyboard.type('a');
   assert.equal(await exitOf(page), '0');
-  assertShowsNative(await canvasPicture(page), nativeRun('star_shapes', folderWith(), readmeScript('star_shapes')));
+  assertShowsNative(await canvasPicture(page), nativeRun('star_shapes', folderWith(), readmeScript('star_shapes')), 'the menu');
   await context.close();
 });
 
@@ -270,7 +271,8 @@ test('the Ctrl+F4 button ends the star menu at once', async () => {
   await page.keyboard.press('Enter');
   await page.click('button[data-key="Ctrl+F4"]');
   assert.equal(await exitOf(page), '0');
-  assertShowsNative(await canvasPicture(page), nativeRun('star_shapes', folderWith(), 'wait 100 "9" Enter wait 100 Ctrl+F4'));
+  assertShowsNative(await canvasPicture(page), nativeRun('star_shapes', folderWith(), 'wait 100 "9" Enter wait 100 Ctrl+F4'),
+                    'Ctrl+F4 at the menu');
   await context.close();
 });
 
@@ -279,7 +281,7 @@ test('Ctrl+Break from its button and from Ctrl+Pause: ^C and 255', async () => {
   const sketch = await openRunning(context, 'line_sketch');
   await sketch.click('#break');
   assert.equal(await exitOf(sketch), '255');
-  assertShowsNative(await canvasPicture(sketch), nativeRun('line_sketch', folderWith(), 'wait 100 Break'));
+  assertShowsNative(await canvasPicture(sketch), nativeRun('line_sketch', folderWith(), 'wait 100 Break'), 'the button');
   const frame = await openRunning(context, 'star_frame');
   await frame.keyboard.press('Control+Pause');
   assert.equal(await exitOf(frame), '255');
@@ -331,7 +333,7 @@ test('film_fees: a film file of ones own uploaded, the run, its files downloaded
 
   const dir = folderWith({ 'filmy.txt': ownFilms });
   const expected = nativeRun('film_fees', dir, 'wait 100 Enter');
-  assertShowsNative(await canvasPicture(page), expected);
+  assertShowsNative(await canvasPicture(page), expected, 'the table of ones own films');
   const written = await page.$$eval('#written-files li', items => items.map(i => i.dataset.file).sort());
   assert.deepEqual(written, ['filmy1.txt', 'kfilmy.txt']);
   assert.deepEqual(await downloadWritten(page, 'filmy1.txt'), readFileSync(join(dir, 'filmy1.txt')));
