@@ -14,19 +14,27 @@ namespace {
 EM_JS(void, page_show_picture, (const std::uint8_t* rgb, int width, int height), {
     Module.page.showPicture(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
 });
-EM_JS(void, page_show_cursor, (int column, int row, int ink), { Module.page.showCursor(column, row, ink); });
+EM_JS(void, page_show_cursor, (int column, int row, int ink), {
+    Module.page.showCursor(column, row, ink);
+});
 EM_JS(double, page_now, (), { return performance.now(); });
-EM_ASYNC_JS(int, page_wait_for_input, (double deadline), { return (await Module.page.waitForInput(deadline)) ? 1 : 0; });
+EM_ASYNC_JS(int, page_wait_for_input, (double deadline), {
+    return (await Module.page.waitForInput(deadline)) ? 1 : 0;
+});
 EM_ASYNC_JS(void, page_sleep_until, (double deadline), { await Module.page.sleepUntil(deadline); });
 EM_ASYNC_JS(void, page_give_turn, (), { await Module.page.giveTurn(); });
 // As many of the keys that arrived as fit into `size` bytes, each token
 // ended by a line feed (a token holds none); the rest stay for the next call.
-// Returns the bytes written.
+// Returns the bytes written. A token too long for the whole buffer is no
+// key of any program's: it is dropped, so that it cannot hold up the others.
 EM_JS(int, page_take_keys, (char* buffer, int size), {
     let text = "";
-    for (const key of Module.page.peekKeys()) {
+    for (const key of [...Module.page.peekKeys()]) {
         const more = text + key + "\n";
-        if (lengthBytesUTF8(more) >= size) break;
+        if (lengthBytesUTF8(more) >= size) {
+            if (text === "") Module.page.dropKey();
+            break;
+        }
         text = more;
         Module.page.dropKey();
     }
@@ -35,18 +43,25 @@ EM_JS(int, page_take_keys, (char* buffer, int size), {
 EM_JS(int, page_take_break, (), { return Module.page.takeBreak() ? 1 : 0; });
 EM_JS(double, page_time_of_day, (), {
     const d = new Date();
-    return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 100 + Math.floor(d.getMilliseconds() / 10);
+    const seconds = (d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds();
+    return seconds * 100 + Math.floor(d.getMilliseconds() / 10);
 });
 EM_JS(int, page_key_script_size, (), { return lengthBytesUTF8(Module.page.keyScript || ""); });
-EM_JS(void, page_key_script, (char* buffer, int size), { stringToUTF8(Module.page.keyScript || "", buffer, size); });
+EM_JS(void, page_key_script, (char* buffer, int size), {
+    stringToUTF8(Module.page.keyScript || "", buffer, size);
+});
 EM_JS(double, page_replay_speed, (), { return Module.page.replaySpeed || 0; });
-EM_JS(void, page_report_end, (int status, const char* message), { Module.page.reportEnd(status, UTF8ToString(message)); });
+EM_JS(void, page_report_end, (int status, const char* message), {
+    Module.page.reportEnd(status, UTF8ToString(message));
+});
 
 } // namespace
 
 namespace screen::web {
 
-void show_picture(const Image& picture) { page_show_picture(picture.rgb.data(), picture.width, picture.height); }
+void show_picture(const Image& picture) {
+    page_show_picture(picture.rgb.data(), picture.width, picture.height);
+}
 void show_cursor(int column, int row, int ink) { page_show_cursor(column, row, ink); }
 
 double now_ms() { return page_now(); }
@@ -59,7 +74,7 @@ std::vector<std::string> take_keys() {
     char buffer[1024];
     for (int n; (n = page_take_keys(buffer, sizeof buffer)) > 0;) {
         std::string_view text(buffer, static_cast<std::size_t>(n));
-        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
+        for (std::size_t start = 0, end; (end = text.find('\n', start)) != text.npos; start = end + 1)
             keys.emplace_back(text.substr(start, end - start));
     }
     return keys;

@@ -14,9 +14,14 @@
 #include <vector>
 
 #include "common/random.h"
+#include "screen/core/clock.h"
 #include "screen/model/pictures.h"
 
 namespace screen::web {
+
+// A span on a run's clock as the page's milliseconds, and back.
+constexpr double page_ms(Nanos span) { return static_cast<double>(span) / nanos_per_ms; }
+constexpr Nanos run_nanos(double page_ms) { return static_cast<Nanos>(page_ms * nanos_per_ms); }
 
 // The canvas shows the picture (640x400 text, 640x480 graphics), and, in
 // text mode, the cursor as a blinking underline in the colour `ink` at

@@ -11,8 +11,6 @@ namespace screen::web {
 
 namespace {
 
-constexpr double nanos_per_page_ms = 1e6;
-
 class ReplayBackend final : public Backend {
 public:
     ReplayBackend(std::unique_ptr<Backend> scripted, double speed)
@@ -54,7 +52,7 @@ private:
     void keep_pace() {
         if (speed_ <= 0) return;
         canvas_.show();
-        web::sleep_until(origin_ + static_cast<double>(scripted_->now()) / nanos_per_page_ms / speed_);
+        web::sleep_until(origin_ + page_ms(scripted_->now()) / speed_);
     }
 
     std::unique_ptr<Backend> scripted_;

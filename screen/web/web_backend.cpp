@@ -22,10 +22,12 @@ namespace screen::web {
 
 namespace {
 
-constexpr double turn_every_ms = 16;   // a drawing loop's turn of the browser, about once a frame
-constexpr double busy_idle_ms = 1;     // a busy loop that shows something new at each turn idles this long
+// A loop that draws and only looks for keys gets a turn of the browser about
+// once a frame; a busy loop that shows something new at every turn idles
+// this long at each poll.
+constexpr double turn_every_ms = 16;
+constexpr double busy_idle_ms = 1;
 constexpr double forever = std::numeric_limits<double>::infinity();
-constexpr double nanos_per_page_ms = 1e6;
 
 // A key's token as the codes the key script language gives it; a token it
 // does not know is no key.
@@ -56,7 +58,7 @@ public:
                     last_turn_ = now_ms();
                 }
                 break;
-            case Wait::Kind::up_to: wait_until(now_ms() + static_cast<double>(wait.span) / nanos_per_page_ms); break;
+            case Wait::Kind::up_to: wait_until(now_ms() + page_ms(wait.span)); break;
             case Wait::Kind::idle: wait_until(wait.still ? forever : now_ms() + busy_idle_ms); break;
             case Wait::Kind::until_key: wait_until(forever); break;
             }
@@ -71,11 +73,11 @@ public:
         return b;
     }
 
-    Nanos now() override { return static_cast<Nanos>((now_ms() - origin_) * nanos_per_page_ms); }
+    Nanos now() override { return run_nanos(now_ms() - origin_); }
 
     void sleep_until(Nanos deadline) override {
         canvas_.show();
-        web::sleep_until(origin_ + static_cast<double>(deadline) / nanos_per_page_ms);
+        web::sleep_until(origin_ + page_ms(deadline));
         last_turn_ = now_ms();
     }
 

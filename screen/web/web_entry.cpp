@@ -27,8 +27,10 @@ int run_program(const MainBlock& main_block, const GraphicsViews&) {
     std::unique_ptr<Backend> backend;
     try {
         const std::string script = web::key_script();
-        backend = script.empty() ? web::make_web_backend()
-                                 : web::make_replay_backend(make_scripted_backend(script, ""), web::replay_speed());
+        if (script.empty())
+            backend = web::make_web_backend();
+        else
+            backend = web::make_replay_backend(make_scripted_backend(script, ""), web::replay_speed());
     } catch (const ScriptError& e) {
         web::report_end(status_bad_script, e.message);
         return status_bad_script;
