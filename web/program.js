@@ -36,16 +36,29 @@ const folderKey = 'dvanast.folder';
 const folder = {
   files: new Map(),
   load() {
-    const stored = localStorage.getItem(folderKey);
-    if (stored === null) return false;
-    this.files = new Map(Object.entries(JSON.parse(stored)).map(([n, b64]) => [n, fromBase64(b64)]));
-    return true;
+    // A folder this page cannot read (none yet, or spoilt) starts again from the samples.
+    try {
+      const stored = Object.entries(JSON.parse(localStorage.getItem(folderKey)));
+      this.files = new Map(stored.filter(([n]) => plainName(n)).map(([n, b64]) => [n, fromBase64(b64)]));
+      return true;
+    } catch {
+      return false;
+    }
   },
+  // False when the browser keeps no folder this large: it then lasts as
+  // long as the page.
   save() {
     const plain = {};
     for (const [n, bytes] of this.files) plain[n] = toBase64(bytes);
-    localStorage.setItem(folderKey, JSON.stringify(plain));
+    try {
+      localStorage.setItem(folderKey, JSON.stringify(plain));
+      this.kept = true;
+    } catch {
+      this.kept = false;
+    }
+    return this.kept;
   },
+  kept: true,
   async reset() {
     const names = await (await fetch('sample/index.json')).json();
     this.files = new Map();
@@ -122,8 +135,12 @@ function showFolder() {
     (reads.length ? `${config.name} reads ${reads.join(', ')}` : `${config.name} reads no file`) +
     (config.writes ? ` and writes ${config.writes.join(', ')}.` : '.') +
     (missing.length ? ` Missing here: ${missing.join(', ')}.` : '') +
-    (config.note ? ' ' + config.note : '');
+    (config.note ? ' ' + config.note : '') +
+    (folder.kept ? '' : ' The folder is too large for this browser to keep: it lasts until the page is left.');
 }
+
+// A file of the folder has a plain name: no folder in it.
+const plainName = name => name !== '' && name !== '.' && name !== '..' && !/[/\\]/.test(name);
 
 function putFile(name, bytes) {
   folder.files.set(name, bytes);
@@ -147,7 +164,8 @@ $('save').addEventListener('click', () => {
 });
 $('cancel').addEventListener('click', () => { $('editor').hidden = true; });
 $('add-file').addEventListener('change', async event => {
-  for (const f of event.target.files) folder.files.set(f.name, new Uint8Array(await f.arrayBuffer()));
+  for (const f of event.target.files)
+    if (plainName(f.name)) folder.files.set(f.name, new Uint8Array(await f.arrayBuffer()));
   event.target.value = '';
   folder.save();
   showFolder();
@@ -266,13 +284,15 @@ const input = {
   keys: [],
   ctrlBreak: false,
   wake: null,        // settles the wait for input, if one is pending
+  // Keys go to a run that reads the page's keys; otherwise the browser keeps them.
+  get open() { return run.active && !keyScript; },
   push(token) {
-    if (!run.active || keyScript) return;
+    if (!this.open) return;
     this.keys.push(token);
     this.settle();
   },
   pushBreak() {
-    if (!run.active || keyScript) return;
+    if (!this.open) return;
     this.ctrlBreak = true;
     this.settle();
   },
@@ -282,7 +302,7 @@ const input = {
 };
 
 document.addEventListener('keydown', event => {
-  if (!canvas || event.target.closest('textarea, input')) return;
+  if (!canvas || !input.open || event.target.closest('textarea, input')) return;
   const ctrlBreak = event.ctrlKey && (event.code === 'Pause' || event.key === 'Pause' || event.key === 'Cancel');
   if (ctrlBreak) {
     input.pushBreak();

@@ -386,6 +386,18 @@ test('end_masker and copy_reader: an uploaded source, an edited one, the copy do
   await context.close();
 });
 
+test('a folder the browser kept spoilt starts again from the sample files', async () => {
+  const context = await browser.newContext();
+  const page = await newPage(context);
+  await page.goto(`${origin}/index.html`);
+  await page.evaluate(() => localStorage.setItem('dvanast.folder', '{"filmy.txt": "not base64 at all!"'));
+  await page.goto(`${origin}/end_masker.html`);
+  await page.waitForSelector('#files tr[data-file="pr6.txt"]');
+  const names = await page.$$eval('#files tbody tr', rows => rows.map(r => r.dataset.file));
+  assert.deepEqual(names, readdirSync(join(sourceDir, 'sample')).sort());
+  await context.close();
+});
+
 test('the index shows every program with its picture and a link to its page', async () => {
   const context = await browser.newContext();
   const page = await newPage(context);
