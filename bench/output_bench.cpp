@@ -37,6 +37,7 @@ struct Tally {
     long long scrolls = 0;
     long long graphics_presents = 0; // presents that found the framebuffer changed
     long long polls = 0;             // presents of any kind (each wait presents)
+    long long single_cell_presents = 0, single_cell_bytes = 0; // presents of one changed cell
 };
 
 using Cells = std::array<screen::Cell, TextScreen::columns * TextScreen::rows>;
@@ -44,8 +45,8 @@ using Cells = std::array<screen::Cell, TextScreen::columns * TextScreen::rows>;
 // The scripted backend, with the terminal renderers looking on at every present.
 class CountingBackend final : public Backend {
 public:
-    CountingBackend(std::unique_ptr<Backend> inner, screen::TerminalFeatures features, Tally& tally)
-        : inner_(std::move(inner)), renderer_(features), full_(features), tally_(tally) {
+    CountingBackend(std::unique_ptr<Backend> inner, screen::TerminalFeatures features, int terminal_rows, Tally& tally)
+        : inner_(std::move(inner)), renderer_(features, terminal_rows), full_(features, terminal_rows), tally_(tally) {
         shown_.fill(screen::Cell{0, 0xFF, 0xFF});
     }
 
@@ -82,13 +83,19 @@ private:
         const auto shift = static_cast<std::ptrdiff_t>(std::min<long long>(scrolled, TextScreen::rows) * TextScreen::columns);
         std::move(shown_.begin() + shift, shown_.end(), shown_.begin());
         std::fill(shown_.end() - shift, shown_.end(), screen::Cell{0, 0xFF, 0xFF});
+        long long changed = 0;
         for (std::size_t i = 0; i < shown_.size(); ++i)
-            if (shown_[i] != text.cells()[i]) ++tally_.changed_cells;
+            if (shown_[i] != text.cells()[i]) ++changed;
+        tally_.changed_cells += changed;
         shown_ = text.cells();
         const std::string bytes = renderer_.present(text);
         if (bytes.empty()) return;
         ++tally_.presents;
         tally_.bytes += static_cast<long long>(bytes.size());
+        if (changed == 1 && scrolled == 0) {
+            ++tally_.single_cell_presents;
+            tally_.single_cell_bytes += static_cast<long long>(bytes.size());
+        }
         full_.redraw_all();
         tally_.full_bytes += static_cast<long long>(full_.present(text).size());
     }
@@ -102,10 +109,11 @@ private:
     std::uint64_t graphics_version_ = 0;
 };
 
-Tally run(const screen::MainBlock& block, std::string_view script, screen::TerminalFeatures features) {
+Tally run(const screen::MainBlock& block, std::string_view script, screen::TerminalFeatures features,
+          int terminal_rows = TextScreen::rows) {
     Tally tally;
-    screen::Console con(
-        std::make_unique<CountingBackend>(screen::make_scripted_backend(script, ""), features, tally));
+    screen::Console con(std::make_unique<CountingBackend>(screen::make_scripted_backend(script, ""), features,
+                                                          terminal_rows, tally));
     std::string message;
     screen::run_block(con, block, message);
     return tally;
@@ -117,7 +125,10 @@ screen::TerminalFeatures features_of(const benchmark::State& state) {
     return state.range(0) ? screen::TerminalFeatures{true, true} : screen::TerminalFeatures{false, true};
 }
 
-void set_label(benchmark::State& state) { state.SetLabel(state.range(0) ? "24-bit colour" : "16 colours"); }
+void set_label(benchmark::State& state, int terminal_rows = TextScreen::rows) {
+    state.SetLabel(std::string(state.range(0) ? "24-bit colour" : "16 colours") + ", " + std::to_string(terminal_rows) +
+                   " rows");
+}
 
 // The map, the 153 cells revealed one a pause, and the report: up to the
 // key read after the report, where the script ends.
@@ -130,20 +141,24 @@ void BM_IslandReveal(benchmark::State& state) {
     state.counters["bytes_per_changed_cell"] = static_cast<double>(t.bytes) / static_cast<double>(t.changed_cells);
     state.counters["full_redraw_bytes"] = static_cast<double>(t.full_bytes);
     state.counters["full_over_changed"] = static_cast<double>(t.full_bytes) / static_cast<double>(t.bytes);
+    state.counters["single_cell_steps"] = static_cast<double>(t.single_cell_presents);
+    state.counters["bytes_per_single_cell_step"] =
+        static_cast<double>(t.single_cell_bytes) / static_cast<double>(t.single_cell_presents);
     set_label(state);
 }
 
 // 200 lines of the wave, from the cleared screen: the key comes during the
-// pause after line 200.
+// pause after line 200. The second argument is the terminal's height: on a
+// taller terminal only the picture's 25 rows scroll.
 void BM_StarWave200Lines(benchmark::State& state) {
     Tally t;
-    for (auto _ : state) t = run(star_wave::star_wave, "wait 19950 x", features_of(state));
+    for (auto _ : state) t = run(star_wave::star_wave, "wait 19950 x", features_of(state), static_cast<int>(state.range(1)));
     state.counters["lines"] = static_cast<double>(t.presents);
     state.counters["scrolls"] = static_cast<double>(t.scrolls);
     state.counters["bytes_per_line"] = static_cast<double>(t.bytes) / static_cast<double>(t.presents);
     state.counters["full_redraw_bytes_per_line"] =
         static_cast<double>(t.full_bytes) / static_cast<double>(t.presents);
-    set_label(state);
+    set_label(state, static_cast<int>(state.range(1)));
 }
 
 // After the reveal (30.6 s of virtual time) a key for the report and one
@@ -188,7 +203,7 @@ void BM_UnchangedPresent(benchmark::State& state) {
 }
 
 BENCHMARK(BM_IslandReveal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StarWave200Lines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StarWave200Lines)->Args({0, 25})->Args({1, 25})->Args({0, 50})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IslandSpiral)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnchangedPresent)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

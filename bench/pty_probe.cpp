@@ -18,6 +18,9 @@
 //                start of the program
 //   end          read until the program ends, then print:
 //                end <status> <peak resident KiB> <cpu ms>
+// The peak is the program's own high-water mark (VmHWM), looked at while it
+// runs; a program that ended before the first look gets the rusage figure,
+// which also counts the probe's memory the child had before its exec.
 // A step that waits gives up after 60 seconds with status 2.
 #include <fcntl.h>
 #include <poll.h>
@@ -27,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -57,11 +61,24 @@ struct Probe {
     bool ended = false;
     int status = 0;
     rusage usage{};
+    long peak_kib = 0; // the program's VmHWM as last looked at
+    Clock::time_point last_look{};
+
+    // The program's high-water mark of resident memory, looked at most every 10 ms.
+    void look_at_memory() {
+        const auto now = Clock::now();
+        if (ended || now - last_look < std::chrono::milliseconds(10)) return;
+        last_look = now;
+        std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(f, line);)
+            if (line.starts_with("VmHWM:")) peak_kib = std::max(peak_kib, std::atol(line.c_str() + 6));
+    }
 
     double ms(Clock::time_point t) const { return std::chrono::duration<double, std::milli>(t - start).count(); }
 
     // Reads what is there within wait_ms; false once the program is gone.
     bool pump(int wait_ms) {
+        look_at_memory();
         pollfd p{master, POLLIN, 0};
         int r = poll(&p, 1, wait_ms);
         if (r <= 0) return true;
@@ -156,6 +173,8 @@ void run_step(Probe& p, const std::string& step) {
         std::string k = unescape(arg);
         if (write(p.master, k.data(), k.size()) != static_cast<ssize_t>(k.size())) fail("cannot type " + arg);
     } else if (verb == "signal") {
+        p.last_look = {};
+        p.look_at_memory();
         if (!p.ended) kill(p.pid, std::stoi(arg));
     } else if (verb == "mark") {
         std::printf("mark %s %.3f %zu %lld %.3f\n", arg.c_str(), p.ms(p.last_output), p.output.size(), p.presents,
@@ -169,7 +188,7 @@ void run_step(Probe& p, const std::string& step) {
         }
         for (pollfd f{p.master, POLLIN, 0}; poll(&f, 1, 0) > 0 && (f.revents & POLLIN);) // what is left
             if (!p.pump(0)) break;
-        std::printf("end %d %ld %.3f\n", p.status, p.usage.ru_maxrss, p.cpu_ms());
+        std::printf("end %d %ld %.3f\n", p.status, p.peak_kib > 0 ? p.peak_kib : p.usage.ru_maxrss, p.cpu_ms());
     } else if (!verb.empty()) {
         fail("unknown step: " + step);
     }

@@ -34,11 +34,18 @@ function(dvanast_library name)
 endfunction()
 
 # dvanast_program(NAME SOURCES... [LIBS ...]): one of the twelve programs, in build/bin.
+# The C++ runtime is linked in, so that a program loads and relocates only
+# what it uses: a text program starts in about the time of a plain C
+# program and keeps under 3 MiB (docs/performance.md). The sanitizer and
+# fuzzing builds keep the shared runtime their checks expect.
 function(dvanast_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE dvanast_options ${ARG_LIBS})
+  if(NOT DVANAST_SANITIZE AND NOT DVANAST_FUZZ AND NOT EMSCRIPTEN)
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DVANAST_BIN_DIR})
 endfunction()
 

@@ -21,19 +21,12 @@ namespace {
 
 using film_test::columns;
 using film_test::dos_lines;
-using film_test::row;
-using film_test::rows;
+using screen::testing::trimmed_row;
+using screen::testing::trimmed_rows;
 using film_test::ScratchFolder;
 
-// Runs `block` on the state of one film_counts run, on a scripted console.
-screen::ScriptedRun run_with(const std::function<void(film_counts::FilmCounts&)>& block,
-                             std::string_view script = "") {
-    return screen::run_scripted(
-        [&](screen::Console& con) {
-            film_counts::FilmCounts run{con};
-            block(run);
-        },
-        script);
+screen::ScriptedRun run_with(const std::function<void(film_counts::FilmCounts&)>& block, std::string_view script = "") {
+    return film_test::run_with<film_counts::FilmCounts>(block, script);
 }
 
 // A title right-aligned in 40 columns and its sum in the next 10.
@@ -109,7 +102,7 @@ TEST(FilmCounts, ListRunsFromTheLargestSumDown) {
         f.sort_film_counts();
         f.list_film_counts();
     });
-    EXPECT_EQ(rows(result.text, 9),
+    EXPECT_EQ(trimmed_rows(result.text, 9),
               (std::vector<std::string>{list_row("T3", 9), list_row("T1", 7), list_row("T5", 5), list_row("B", 4),
                                         list_row("A", 4), list_row("C", 4), list_row("T4", 3), list_row("T2", 3),
                                         ""}));
@@ -124,7 +117,7 @@ TEST(FilmCounts, EqualSumsListedAsACB) {
         f.sort_film_counts();
         f.list_film_counts();
     });
-    EXPECT_EQ(rows(result.text, 4),
+    EXPECT_EQ(trimmed_rows(result.text, 4),
               (std::vector<std::string>{list_row("A", 4), list_row("C", 4), list_row("B", 4), ""}));
 }
 
@@ -142,8 +135,8 @@ TEST(FilmCounts, MoreThan24ShowsTheSmallest24LargestFirst) {
         f.sort_film_counts();
         f.list_film_counts();
     });
-    for (int y = 1; y <= 24; ++y) EXPECT_EQ(row(result.text, y), list_row("F" + std::to_string(25 - y), 25 - y));
-    EXPECT_EQ(row(result.text, 25), "");
+    for (int y = 1; y <= 24; ++y) EXPECT_EQ(trimmed_row(result.text, y), list_row("F" + std::to_string(25 - y), 25 - y));
+    EXPECT_EQ(trimmed_row(result.text, 25), "");
 }
 
 TEST(FilmCounts, ListColumns) {
@@ -169,7 +162,7 @@ TEST(FilmCounts, ListColumns) {
         });
         EXPECT_EQ(columns(result.text, 1, 1, 40), std::string(static_cast<std::size_t>(c.title_from - 1), ' ') + c.shown);
         EXPECT_EQ(columns(result.text, 1, 41, 50), c.sum) << c.title;
-        EXPECT_EQ(row(result.text, 1).size(), 50u);
+        EXPECT_EQ(trimmed_row(result.text, 1).size(), 50u);
     }
 }
 
@@ -188,7 +181,7 @@ TEST(FilmCounts, ActorFilmCountMatchesExactly) {
     auto result = run_with([&](film_counts::FilmCounts& f) { count = f.actor_film_count(film_counts::actor); });
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(count, 3);
-    EXPECT_EQ(rows(result.text, 4), (std::vector<std::string>{"A", title_60, "F", ""}));
+    EXPECT_EQ(trimmed_rows(result.text, 4), (std::vector<std::string>{"A", title_60, "F", ""}));
 }
 
 struct RunCase {
@@ -216,7 +209,7 @@ TEST_P(Runs, ShowTheirScreen) {
     auto result = screen::run_scripted(film_counts::film_counts, "start 14 1 5 7 x");
     EXPECT_EQ(result.status, c.status);
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
-        std::string shown = row(result.text, static_cast<int>(i) + 1);
+        std::string shown = trimmed_row(result.text, static_cast<int>(i) + 1);
         const std::string& want = c.rows[i];
         if (auto mark = want.find('!'); mark != std::string::npos) {
             std::string before = want.substr(0, mark);
@@ -307,7 +300,7 @@ TEST(FilmCounts, SampleRun) {
     // The table, then one blank row below it.
     std::vector<std::string> expected = film_test::sample_count_screen;
     expected.push_back("");
-    EXPECT_EQ(rows(result.text, 18), expected);
+    EXPECT_EQ(trimmed_rows(result.text, 18), expected);
     EXPECT_EQ(result.text.cursor_x(), 2);
     EXPECT_EQ(result.text.cursor_y(), 17);
 }

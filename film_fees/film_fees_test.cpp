@@ -21,19 +21,12 @@ namespace {
 
 using film_test::columns;
 using film_test::dos_lines;
-using film_test::row;
-using film_test::rows;
+using screen::testing::trimmed_row;
+using screen::testing::trimmed_rows;
 using film_test::ScratchFolder;
 
-// Runs `block` on the state of one film_fees run, on a scripted console.
-screen::ScriptedRun run_with(const std::function<void(film_fees::FilmFees&)>& block,
-                             std::string_view script = "") {
-    return screen::run_scripted(
-        [&](screen::Console& con) {
-            film_fees::FilmFees run{con};
-            block(run);
-        },
-        script);
+screen::ScriptedRun run_with(const std::function<void(film_fees::FilmFees&)>& block, std::string_view script = "") {
+    return film_test::run_with<film_fees::FilmFees>(block, script);
 }
 
 const std::string title_40 = "Tajomstvo starej kovacskej dielne pod Si";
@@ -120,9 +113,9 @@ TEST(FilmFees, HundredRecordsAreReadAndTheSmallest24Listed) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(sorted[static_cast<std::size_t>(i)], i + 1);
     for (int y = 1; y <= 24; ++y) {
         std::string title = "F" + std::to_string(y);
-        EXPECT_EQ(row(result.text, y), title + std::string(40 - title.size(), ' ') + common::format_real(y, 10, 1));
+        EXPECT_EQ(trimmed_row(result.text, y), title + std::string(40 - title.size(), ' ') + common::format_real(y, 10, 1));
     }
-    EXPECT_EQ(row(result.text, 25), "");
+    EXPECT_EQ(trimmed_row(result.text, 25), "");
     EXPECT_EQ(result.text.cursor_y(), 25);
 }
 
@@ -138,10 +131,10 @@ TEST(FilmFees, ListShowsEveryFilmUpTo24) {
             f.list_films();
         });
         int listed = 0;
-        while (listed < 25 && !row(result.text, listed + 1).empty()) ++listed;
+        while (listed < 25 && !trimmed_row(result.text, listed + 1).empty()) ++listed;
         EXPECT_EQ(listed, std::min(n, 24)) << n << " films";
         if (n > 0) {
-            EXPECT_EQ(row(result.text, 1).substr(0, 1), "F") << n << " films";
+            EXPECT_EQ(trimmed_row(result.text, 1).substr(0, 1), "F") << n << " films";
         }
     }
 }
@@ -183,7 +176,7 @@ TEST(FilmFees, ListColumns) {
         EXPECT_EQ(r.substr(0, 40), c.shown_title) << c.title;
         EXPECT_EQ(columns(result.text, 1, 41, c.value_column - 1), std::string(static_cast<std::size_t>(c.value_column - 41), ' '));
         EXPECT_EQ(r.substr(static_cast<std::size_t>(c.value_column - 1), c.value.size()), c.value) << c.title;
-        EXPECT_EQ(row(result.text, 1).size(), static_cast<std::size_t>(c.value_column - 1) + c.value.size());
+        EXPECT_EQ(trimmed_row(result.text, 1).size(), static_cast<std::size_t>(c.value_column - 1) + c.value.size());
         EXPECT_EQ(result.text.cursor_y(), 2);
         EXPECT_EQ(result.text.cursor_x(), 1);
     }
@@ -208,7 +201,7 @@ TEST(FilmFees, ActorFeeTotalMatchesExactly) {
     auto result = run_with([&](film_fees::FilmFees& f) { total = f.actor_fee_total(film_fees::actor); });
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(total, 10 + 0.25 + 1280.5);
-    EXPECT_EQ(rows(result.text, 4), (std::vector<std::string>{"A", title_60, "H", ""}));
+    EXPECT_EQ(trimmed_rows(result.text, 4), (std::vector<std::string>{"A", title_60, "H", ""}));
 }
 
 struct RunCase {
@@ -230,7 +223,7 @@ TEST_P(Runs, ShowTheirScreen) {
     auto result = screen::run_scripted(film_fees::film_fees, "start 14 1 7 9 x");
     EXPECT_EQ(result.status, c.status);
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
-        std::string shown = row(result.text, static_cast<int>(i) + 1);
+        std::string shown = trimmed_row(result.text, static_cast<int>(i) + 1);
         const std::string& want = c.rows[i];
         if (want.starts_with("!")) {
             EXPECT_TRUE(shown.starts_with("Runtime error " + want.substr(1) + " at ") && shown.ends_with("."))
@@ -323,7 +316,7 @@ TEST(FilmFees, SampleRun) {
     // The table, then one blank row below it.
     std::vector<std::string> expected = film_test::sample_fee_screen;
     expected.push_back("");
-    EXPECT_EQ(rows(result.text, 20), expected);
+    EXPECT_EQ(trimmed_rows(result.text, 20), expected);
     EXPECT_EQ(result.text.cursor_x(), 7);
     EXPECT_EQ(result.text.cursor_y(), 19);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@
 #include "common/run_error.h"
 #include "common/test_scratch_folder.h"
 #include "screen/model/text_screen.h"
+#include "screen/scripted/scripted_run.h"
+#include "screen/testing/screen_rows.h"
 
 namespace film_test {
 
@@ -43,24 +46,22 @@ inline std::string dos_lines(std::initializer_list<std::string_view> lines) {
     return text;
 }
 
-// Row y (1-based) of the text screen without its trailing blanks.
-inline std::string row(const screen::TextScreen& text, int y) {
-    std::string r(text.row_codes(y));
-    r.erase(r.find_last_not_of(' ') + 1);
-    return r;
-}
-
-// Rows 1..n of the text screen, each without its trailing blanks.
-inline std::vector<std::string> rows(const screen::TextScreen& text, int n) {
-    std::vector<std::string> r;
-    for (int y = 1; y <= n; ++y) r.push_back(row(text, y));
-    return r;
-}
-
 // Columns from..to (1-based, inclusive) of row y.
 inline std::string columns(const screen::TextScreen& text, int y, int from, int to) {
     return std::string(text.row_codes(y).substr(static_cast<std::size_t>(from - 1),
                                                  static_cast<std::size_t>(to - from + 1)));
+}
+
+// Runs `block` on the state of one run of a film program (film_fees::FilmFees,
+// film_counts::FilmCounts), on a scripted console.
+template <class Program>
+screen::ScriptedRun run_with(const std::function<void(Program&)>& block, std::string_view script = "") {
+    return screen::run_scripted(
+        [&](screen::Console& con) {
+            Program run{con};
+            block(run);
+        },
+        script);
 }
 
 // The code of the run-time error `action` ends with, or 0 when it ends normally.

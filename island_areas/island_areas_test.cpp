@@ -103,7 +103,7 @@ TEST(IslandReport, Row22GivesTheSeaAfter153CellsOf200ms) {
     EXPECT_EQ(last.ch(1, 22), U' ') << "no report yet";
 
     const std::string text = "Rozloha mora je:   537 Patri mu stvorcek [2,2]";
-    EXPECT_EQ(survey_test::row_text(run.text, 22), text + std::string(80 - text.size(), ' '));
+    EXPECT_EQ(survey_test::row(run.text, 22), text + std::string(80 - text.size(), ' '));
     for (int x = 1; x <= static_cast<int>(text.size()); ++x) {
         EXPECT_EQ(run.text.at(x, 22).fg, x <= 17 ? 3 : 15) << "column " << x;
         EXPECT_EQ(run.text.at(x, 22).bg, 0) << "column " << x;
@@ -211,14 +211,14 @@ TEST(IslandReport, LargestBodyIsTheFirstFoundAmongEquals) {
         const auto run = run_on(plan, [&](Survey& s) { s.report_sea(); });
         ASSERT_EQ(run.status, 0) << k.name;
         const std::string report = k.report;
-        EXPECT_EQ(survey_test::row_text(run.text, 22), report + std::string(80 - report.size(), ' ')) << k.name;
+        EXPECT_EQ(survey_test::row(run.text, 22), report + std::string(80 - report.size(), ' ')) << k.name;
     }
 }
 
 TEST(IslandReport, SeaTheSizeOfTheWholeInteriorIsWrittenInItsField) {
     const auto run = run_on(Plan::framed('.'), [&](Survey& s) { s.report_sea(); });
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(survey_test::row_text(run.text, 22).substr(0, 46), "Rozloha mora je:   720 Patri mu stvorcek [2,2]");
+    EXPECT_EQ(survey_test::row(run.text, 22).substr(0, 46), "Rozloha mora je:   720 Patri mu stvorcek [2,2]");
 }
 
 // Failures where the text phase stores an area, and the limits just inside

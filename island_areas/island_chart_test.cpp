@@ -251,9 +251,9 @@ TEST(IslandGraphicsPhase, WithoutGraphicsTheMessageFollowsTheReport) {
     const auto run = screen::run_scripted(island_areas::island_areas, "nographics wait 31000 Enter");
     EXPECT_EQ(run.status, 0) << run.message;
     EXPECT_FALSE(run.graphics_open);
-    EXPECT_EQ(survey_test::row_text(run.text, 22).substr(0, 46), "Rozloha mora je:   537 Patri mu stvorcek [2,2]");
+    EXPECT_EQ(survey_test::row(run.text, 22).substr(0, 46), "Rozloha mora je:   537 Patri mu stvorcek [2,2]");
     const std::string message = "Chyba v inicializacii";
-    EXPECT_EQ(survey_test::row_text(run.text, 23), message + std::string(80 - message.size(), ' '));
+    EXPECT_EQ(survey_test::row(run.text, 23), message + std::string(80 - message.size(), ' '));
     for (int x = 1; x <= static_cast<int>(message.size()); ++x) EXPECT_EQ(run.text.at(x, 23).fg, 15) << x;
     EXPECT_EQ(run.time_ms, 31000);
 }

@@ -200,7 +200,7 @@ TEST(StartGraphics, OpensOrWritesTheMessageAtTheCursor) {
         ASSERT_EQ(run.status, 0) << k.script << run.message;
         EXPECT_EQ(opened, k.opened) << k.script;
         EXPECT_EQ(run.graphics_open, k.opened) << k.script;
-        const std::string row3 = survey_test::row_text(run.text, 3);
+        const std::string row3 = survey_test::row(run.text, 3);
         if (k.opened) {
             EXPECT_EQ(row3, std::string(80, ' ')) << k.script;
             EXPECT_EQ(survey_test::first_difference(run.graphics, screen::Framebuffer()), "") << "all black";

@@ -20,6 +20,7 @@
 #include "screen/scripted/scripted_run.h"
 #include "screen/model/framebuffer.h"
 #include "screen/model/text_screen.h"
+#include "screen/testing/screen_rows.h"
 
 namespace survey_test {
 
@@ -199,17 +200,8 @@ std::vector<std::pair<int, int>> reveal_order(const Plan& plan, int cells, const
     return order;
 }
 
-// Row y of a text screen as 80 characters (codes as bytes).
-inline std::string row_text(const screen::TextScreen& text, int y) {
-    return std::string(text.row_codes(y));
-}
-
-// True when the text appears anywhere on the screen (rows joined end to end).
-inline bool shows(const screen::TextScreen& text, const std::string& needle) {
-    std::string all;
-    for (int y = 1; y <= 25; ++y) all += row_text(text, y);
-    return all.find(needle) != std::string::npos;
-}
+using screen::testing::row;
+using screen::testing::shows;
 
 // True when a pixel of colour c lies within one pixel of the point of a
 // circle centred at (cx, cy) with radius r at angle a (degrees,

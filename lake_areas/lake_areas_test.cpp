@@ -119,7 +119,7 @@ TEST(LakeReveal, AllLandEndsInItsValuesColourAfter153CellsOf200ms) {
 TEST(LakeReport, Row22CountsSixLakesInWhiteFromColumn10) {
     const auto run = screen::run_scripted(lake_areas::lake_areas, "start 7 0 1 1");
     const std::string text = "         Pocet jazier: 6";
-    EXPECT_EQ(survey_test::row_text(run.text, 22), text + std::string(80 - text.size(), ' '));
+    EXPECT_EQ(survey_test::row(run.text, 22), text + std::string(80 - text.size(), ' '));
     for (int x = 1; x <= static_cast<int>(text.size()); ++x)
         EXPECT_EQ(run.text.at(x, 22).fg, x >= 10 ? 15 : 7) << "column " << x;
     EXPECT_EQ(run.text.cursor_x(), 1) << "the line is ended";
@@ -231,7 +231,7 @@ TEST(LakeTextPhase, FailuresOnOtherGrids) {
 TEST(LakeTextPhase, WithoutWaterTheErrorFollowsTheCountsText) {
     const auto run = run_on(Plan::framed('1'), [](Survey& s) { s.text_phase(); });
     EXPECT_EQ(run.status, 201);
-    EXPECT_EQ(survey_test::row_text(run.text, 22).substr(0, 37), "         Pocet jazier: Runtime error ");
+    EXPECT_EQ(survey_test::row(run.text, 22).substr(0, 37), "         Pocet jazier: Runtime error ");
 }
 
 TEST(LakeTextPhase, LandValue255IsWrittenInFull) {
@@ -240,7 +240,7 @@ TEST(LakeTextPhase, LandValue255IsWrittenInFull) {
         s.reveal_land();
     });
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(survey_test::row_text(run.text, 2).substr(20, 3), "255");
+    EXPECT_EQ(survey_test::row(run.text, 2).substr(20, 3), "255");
 }
 
 } // namespace

@@ -264,9 +264,9 @@ TEST(LakeGraphicsPhase, WithoutGraphicsTheMessageFollowsTheCount) {
     const auto run = screen::run_scripted(lake_areas::lake_areas, "nographics wait 31000 Enter");
     EXPECT_EQ(run.status, 0) << run.message;
     EXPECT_FALSE(run.graphics_open);
-    EXPECT_EQ(survey_test::row_text(run.text, 22).substr(0, 24), "         Pocet jazier: 6");
+    EXPECT_EQ(survey_test::row(run.text, 22).substr(0, 24), "         Pocet jazier: 6");
     const std::string message = "Chyba v inicializacii";
-    EXPECT_EQ(survey_test::row_text(run.text, 23), message + std::string(80 - message.size(), ' '));
+    EXPECT_EQ(survey_test::row(run.text, 23), message + std::string(80 - message.size(), ' '));
     EXPECT_EQ(run.text.at(1, 23).fg, 15);
 }
 

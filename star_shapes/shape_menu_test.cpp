@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "star_shapes/shape_menu.h"
+#include "star_shapes/menu_texts.h"
 #include "star_shapes/shape_test_screen.h"
 
 namespace star_shapes {
@@ -20,18 +21,7 @@ using testing::gap;
 using testing::stars;
 using Rows = std::vector<std::string>;
 
-const std::array<std::string, 10> menu_texts = {
-    "1 - stvorec",
-    "2 - prazdny_stvorec",
-    "3 - obdlznik",
-    "4 - pravouhly_trojuholnik",
-    "5 - pravouhly_trojuholnik_obrateny",
-    "6 - rovnoramenny_trojuholnik",
-    "7 - kosostvorec",
-    "8 - schody",
-    "9 - hodiny",
-    "ESC - koniec",
-};
+using testing::menu_texts;
 
 Rows menu() { return Rows(menu_texts.begin(), menu_texts.end()); }
 
@@ -173,9 +163,9 @@ TEST(ShapeMenuBreak, CtrlBreakAtTheMenuEndsWith255) {
     // The break comes while the menu waits for a key, highlight on line 2.
     auto run = screen::run_scripted(star_shapes, size5 + "Down wait 100 Break");
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(testing::row_text(run.text, 1), menu_texts[0]);
-    EXPECT_EQ(testing::row_text(run.text, 2), menu_texts[1]);
-    EXPECT_EQ(testing::row_text(run.text, 3).substr(0, 2), "^C");
+    EXPECT_EQ(testing::trimmed_row(run.text, 1), menu_texts[0]);
+    EXPECT_EQ(testing::trimmed_row(run.text, 2), menu_texts[1]);
+    EXPECT_EQ(testing::trimmed_row(run.text, 3).substr(0, 2), "^C");
 }
 
 TEST(ShapeMenuLines, WriteMenuLineIgnoresLinesOutsideTheMenu) {

@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "screen/scripted/scripted_run.h"
+#include "screen/testing/screen_rows.h"
 
 namespace star_shapes::testing {
 
-inline std::string row_text(const screen::TextScreen& text, int y) {
-    std::string row(text.row_codes(y));
-    row.erase(row.find_last_not_of(' ') + 1);
-    return row;
-}
+using screen::testing::trimmed_row;
 
 inline std::string stars(int k) { return std::string(static_cast<std::size_t>(k), '*'); }
 inline std::string gap(int s) { return std::string(static_cast<std::size_t>(s), ' '); }
@@ -25,15 +22,15 @@ inline std::string gap(int s) { return std::string(static_cast<std::size_t>(s), 
 inline void expect_rows(const screen::ScriptedRun& run, const std::vector<std::string>& rows) {
     int y = 1;
     for (const auto& expected : rows) {
-        EXPECT_EQ(row_text(run.text, y), expected) << "row " << y;
+        EXPECT_EQ(trimmed_row(run.text, y), expected) << "row " << y;
         ++y;
     }
     if (run.status != 0 && run.status != 124 && run.status != 255) {
         const std::string report = "Runtime error " + std::to_string(run.status) + " at ";
-        EXPECT_EQ(row_text(run.text, y).substr(0, report.size()), report) << "row " << y;
+        EXPECT_EQ(trimmed_row(run.text, y).substr(0, report.size()), report) << "row " << y;
         ++y;
     }
-    for (; y <= screen::TextScreen::rows; ++y) EXPECT_EQ(row_text(run.text, y), "") << "row " << y;
+    for (; y <= screen::TextScreen::rows; ++y) EXPECT_EQ(trimmed_row(run.text, y), "") << "row " << y;
 }
 
 } // namespace star_shapes::testing

@@ -220,9 +220,9 @@ TEST(StarFigureClearing, FiguresStartOnACleanScreen) {
             },
             "1 Enter");
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(testing::row_text(run.text, 3), "") << "row 3 after a figure";
-        EXPECT_NE(testing::row_text(run.text, 1).find('*'), std::string::npos);
-        EXPECT_EQ(testing::row_text(run.text, 1).find("menu"), std::string::npos);
+        EXPECT_EQ(testing::trimmed_row(run.text, 3), "") << "row 3 after a figure";
+        EXPECT_NE(testing::trimmed_row(run.text, 1).find('*'), std::string::npos);
+        EXPECT_EQ(testing::trimmed_row(run.text, 1).find("menu"), std::string::npos);
     }
 }
 
@@ -263,9 +263,9 @@ TEST(StarFigureLargest, Size255RunsToTheEnd) {
         auto run = screen::run_scripted([&](screen::Console& con) { c.figure(con, 255); }, "");
         EXPECT_EQ(run.status, 0) << run.message;
         for (int y = 17; y <= 24; ++y)
-            EXPECT_EQ(testing::row_text(run.text, y), c.bottom[static_cast<std::size_t>(y - 17)])
+            EXPECT_EQ(testing::trimmed_row(run.text, y), c.bottom[static_cast<std::size_t>(y - 17)])
                 << "row " << y;
-        EXPECT_EQ(testing::row_text(run.text, 25), "");
+        EXPECT_EQ(testing::trimmed_row(run.text, 25), "");
         EXPECT_EQ(run.text.cursor_x(), 1);
         EXPECT_EQ(run.text.cursor_y(), 25);
     }

@@ -1,7 +1,7 @@
 // star_quadrants as a person sees it: the cross on blue, then the random
-// stars, each in the colour of its quadrant. The expected stars are worked
-// out here from the generator's rules with the seed the pinned clock gives:
-// a column from 1 to 79, then a row from 1 to 25, no star on the cross.
+// stars, each in the colour of its quadrant. A few screens of a pinned
+// clock are worked out by hand; a long run is held to the rules a person
+// checks by eye (no star on the cross or in column 80, each in its quadrant's colour).
 #include "text_drawings/star_quadrants.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "common/random.h"
 #include "screen/scripted/scripted_run.h"
 #include "text_drawings/drawings_test_support.h"
 
@@ -21,6 +20,10 @@ using drawings_test::Clock;
 using drawings_test::Picture;
 using drawings_test::same_screen;
 using drawings_test::script;
+using drawings_test::Star;
+using drawings_test::StarProgram;
+using drawings_test::expect_first_stars;
+using drawings_test::expect_pauses;
 
 constexpr int blue = 1, yellow = 14;
 
@@ -43,69 +46,41 @@ int quadrant_colour(int x, int y) {
 
 bool on_cross(int x, int y) { return y == 13 || x == 40 || x == 41; }
 
-// The screen once the cross is drawn: blank blue in the start foreground.
-Picture set_up(int start_fg) {
-    Picture p(cell(' ', start_fg, blue));
-    for (int y = 1; y <= 25; ++y)
-        for (int x = 1; x <= 80; ++x)
-            if (on_cross(x, y)) p.at(x, y) = cell('*', yellow, blue);
-    return p;
-}
+const StarProgram program{star_quadrants::star_quadrants, 150, blue, on_cross};
 
-struct Place {
-    int x, y;
-};
-std::vector<Place> random_places(const Clock& clock, int steps) {
-    common::Random r;
-    r.set_seed(clock.seed());
-    std::vector<Place> places;
-    for (int i = 0; i < steps; ++i) {
-        int x = static_cast<int>(r.random_below(79)) + 1;
-        int y = static_cast<int>(r.random_below(25)) + 1;
-        places.push_back({x, y});
-    }
-    return places;
-}
-
-Picture after_steps(const Clock& clock, int steps, int start_fg = 7) {
-    Picture p = set_up(start_fg);
-    for (const auto& s : random_places(clock, steps))
-        if (!on_cross(s.x, s.y)) p.at(s.x, s.y) = cell('*', quadrant_colour(s.x, s.y), blue);
-    return p;
-}
-
-// The key arrives at `key_ms`; the program tests for it after each step's pause.
-
-struct RunCase {
-    Clock clock;
-    int key_ms;
-    int steps;
+// Worked out by hand from the generator's rule with the seed of the pinned
+// clock (10:20:30.40 gives seed 7720 * 65536 + 2580): the column from 1 to
+// 79, then the row from 1 to 25; the colour is the quadrant's.
+const std::vector<Star> stars_of_10_20_30_40 = {
+    {12, 14, 20}, // bottom left, light red
+    {11, 49, 21}, // bottom right, light cyan
+    {2, 20, 10},  // top left, green
+    {11, 68, 23}, // bottom right, light cyan
 };
 
-TEST(StarQuadrants, StarsFallWhereTheClockSeededGeneratorPutsThem) {
-    const RunCase table[] = {
-        {{10, 20, 30, 40}, 0, 1},      // a key waiting at start: one step
-        {{10, 20, 30, 40}, 150, 1},
-        {{10, 20, 30, 40}, 151, 2},
-        {{0, 0, 0, 0}, 6000, 40},
-        {{23, 59, 59, 99}, 300000, 2000},
-        {{12, 0, 0, 0}, 74950, 500},   // the script's default time of day
-    };
-    for (const auto& c : table) {
-        std::string s = script(c.clock, c.key_ms);
-        SCOPED_TRACE(s);
-        auto run = screen::run_scripted(star_quadrants::star_quadrants, s);
-        ASSERT_EQ(run.status, 0) << run.message;
-        EXPECT_EQ(run.time_ms, 150 * c.steps);
-        EXPECT_TRUE(same_screen(run.text, after_steps(c.clock, c.steps)));
-    }
+TEST(StarQuadrants, TheFirstStarsOfAPinnedClock) {
+    expect_first_stars(program, {10, 20, 30, 40}, stars_of_10_20_30_40,
+                       {
+                           {0, 1},   // a key waiting at the start: one star, one pause
+                           {150, 1}, // the key comes as the first pause ends
+                           {151, 2},
+                           {450, 3},
+                           {451, 4},
+                       });
 }
 
 TEST(StarQuadrants, TheSetUpKeepsTheStartForegroundUnderTheBlue) {
-    Clock clock{8, 15, 0, 0};
-    auto run = screen::run_scripted(star_quadrants::star_quadrants, script(clock, 0, "start 13 6 5 5"));
+    auto run = screen::run_scripted(star_quadrants::star_quadrants, script({10, 20, 30, 40}, 0, "start 13 6 5 5"));
     ASSERT_EQ(run.status, 0) << run.message;
-    EXPECT_TRUE(same_screen(run.text, after_steps(clock, 1, 13)));
+    EXPECT_TRUE(same_screen(run.text, program.with_stars({stars_of_10_20_30_40[0]}, 13)));
+}
+
+TEST(StarQuadrants, EveryStepTakesItsPause) {
+    expect_pauses(program, {
+                               {{0, 0, 0, 0}, 6000, 6000},
+                               {{23, 59, 59, 99}, 300000, 300000},
+                               {{12, 0, 0, 0}, 74950, 75000}, // the script's default time of day
+                           });
 }
 
 TEST(StarQuadrants, NoStarOnTheCrossOrInColumn80AndEachInItsQuadrantColour) {
@@ -134,28 +109,18 @@ TEST(StarQuadrants, NoStarOnTheCrossOrInColumn80AndEachInItsQuadrantColour) {
 }
 
 TEST(StarQuadrants, AStepOnTheCrossDrawsNothingButTakesItsPause) {
-    // A time of day whose first place lies on the cross, found by the rules.
-    Clock clock{12, 0, 0, 0};
-    bool found = false;
-    for (int s = 0; s < 60 && !found; ++s)
-        for (int h = 0; h < 100 && !found; ++h) {
-            clock.second = s;
-            clock.hundredths = h;
-            Place p = random_places(clock, 1)[0];
-            found = on_cross(p.x, p.y);
-        }
-    ASSERT_TRUE(found);
-    auto run = screen::run_scripted(star_quadrants::star_quadrants, script(clock, 0));
+    // 12:00:00.11: the first place is column 6, row 13, on the cross.
+    auto run = screen::run_scripted(star_quadrants::star_quadrants, script({12, 0, 0, 11}, 0));
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(run.time_ms, 150);
-    EXPECT_TRUE(same_screen(run.text, set_up(7)));
+    EXPECT_TRUE(same_screen(run.text, program.set_up()));
 }
 
 TEST(StarQuadrants, CtrlBreakDuringAPauseEndsWithCaretC) {
     auto run = screen::run_scripted(star_quadrants::star_quadrants, "clock 10:20:30.40 wait 200 Break");
     EXPECT_EQ(run.status, 255);
     bool caret_c = false;
-    for (int y = 1; y <= 25; ++y) caret_c = caret_c || drawings_test::row_text(run.text, y).find("^C") != std::string::npos;
+    for (int y = 1; y <= 25; ++y) caret_c = caret_c || drawings_test::row(run.text, y).find("^C") != std::string::npos;
     EXPECT_TRUE(caret_c);
     EXPECT_LE(run.time_ms, 450);
 }

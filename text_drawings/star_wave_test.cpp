@@ -19,7 +19,7 @@
 
 namespace {
 
-using drawings_test::row_text;
+using drawings_test::row;
 
 // The star's column on line k, by k mod 20.
 constexpr std::array<int, 20> wave_column = {40, 45, 49, 52, 54, 55, 54, 52, 49, 45,
@@ -183,7 +183,7 @@ TEST(StarWave, CtrlBreakDuringAPauseEndsWithCaretC) {
         auto run = screen::run_scripted(star_wave::star_wave, c.script);
         EXPECT_EQ(run.status, 255);
         for (int y = 1; y <= c.lines; ++y) expect_wave_line(screen_row(run.text, y), y - 1, "before the break");
-        EXPECT_EQ(row_text(run.text, c.lines + 1).substr(0, 3), "^C ");
+        EXPECT_EQ(row(run.text, c.lines + 1).substr(0, 3), "^C ");
         for (int y = c.lines + 2; y <= 25; ++y) EXPECT_EQ(screen_row(run.text, y).column, 0) << "row " << y;
     }
 }

@@ -33,7 +33,7 @@ TEST_P(DiceFace, FrameAndPipsInTheDieColour) {
         },
         "");
     ASSERT_EQ(run.status, 0);
-    const auto& face = testing::faces[static_cast<std::size_t>(c.value - 1)];
+    const auto& face = testing::pips[static_cast<std::size_t>(c.value - 1)];
     const std::string expected[5] = {
         "\xDA\xC4\xC4\xC4\xBF",
         "\xB3" + face[0] + "\xB3",

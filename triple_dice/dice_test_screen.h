@@ -14,6 +14,7 @@
 
 #include "screen/model/cp437.h"
 #include "screen/model/text_screen.h"
+#include "triple_dice/dice_pips.h"
 
 namespace triple_dice::testing {
 
@@ -82,14 +83,7 @@ inline Shot load_shot(const std::string& dir, const std::string& name) {
 }
 
 // The pips of each value, by rows y - 1, y, y + 1 and columns x - 1, x, x + 1.
-inline const std::array<std::array<std::string, 3>, 6> faces = {{
-    {"   ", " o ", "   "},
-    {"o  ", "   ", "  o"},
-    {"o  ", " o ", "  o"},
-    {"o o", "   ", "o o"},
-    {"o o", " o ", "o o"},
-    {"o o", "o o", "o o"},
-}};
+using testing::pips;
 
 // The value shown on the face centred at (x, y), 0 when it is no die face.
 inline int die_value(const Shot& s, int x, int y = 13) {
@@ -97,7 +91,7 @@ inline int die_value(const Shot& s, int x, int y = 13) {
         bool same = true;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
-                const char want = faces[static_cast<std::size_t>(v - 1)][static_cast<std::size_t>(dy + 1)]
+                const char want = pips[static_cast<std::size_t>(v - 1)][static_cast<std::size_t>(dy + 1)]
                                        [static_cast<std::size_t>(dx + 1)];
                 if (s.at(x + dx, y + dy) != static_cast<char32_t>(want)) same = false;
             }

@@ -75,7 +75,7 @@ bool Console::key_waiting() {
         Wait wait = Wait::look();
         if (!time_moved_since_poll_) {
             const bool nothing_new = text_.version() == text_version_at_poll_ &&
-                                     graphics_.version() == graphics_version_at_poll_ && !clock_read_since_poll_;
+                                     graphics_version() == graphics_version_at_poll_ && !clock_read_since_poll_;
             wait = Wait::idle(nothing_new);
         }
         take_keys(wait);
@@ -83,7 +83,7 @@ bool Console::key_waiting() {
     time_moved_since_poll_ = false;
     clock_read_since_poll_ = false;
     text_version_at_poll_ = text_.version();
-    graphics_version_at_poll_ = graphics_.version();
+    graphics_version_at_poll_ = graphics_version();
     check_break();
     return keys_.waiting();
 }
@@ -142,8 +142,9 @@ void Console::open_graphics(std::string_view driver_directory) {
         graphics_result_ = graphics_not_detected;
         return;
     }
-    graphics_.reset();
-    graphics_open_ = true;
+    // Made only now: a text program never holds the 300 KB of a framebuffer.
+    if (graphics_) graphics_->reset();
+    else graphics_ = std::make_unique<Framebuffer>();
     graphics_result_ = 0;
 }
 
@@ -154,30 +155,30 @@ int Console::graphics_result() {
 }
 
 bool Console::drawing() {
-    if (!graphics_open_) graphics_result_ = graphics_not_open;
-    return graphics_open_;
+    if (!graphics_) graphics_result_ = graphics_not_open;
+    return graphics_ != nullptr;
 }
 
 void Console::clear_graphics() {
-    if (drawing()) graphics_.clear_graphics();
+    if (drawing()) graphics_->clear_graphics();
 }
 void Console::set_fill(int pattern, int colour) {
-    if (drawing()) graphics_.set_fill(pattern, colour);
+    if (drawing()) graphics_->set_fill(pattern, colour);
 }
 void Console::fill_bar(int x1, int y1, int x2, int y2) {
-    if (drawing()) graphics_.fill_bar(x1, y1, x2, y2);
+    if (drawing()) graphics_->fill_bar(x1, y1, x2, y2);
 }
 void Console::fill_pie_slice(int x, int y, int start, int end, int radius) {
-    if (drawing()) graphics_.fill_pie_slice(x, y, start, end, radius);
+    if (drawing()) graphics_->fill_pie_slice(x, y, start, end, radius);
 }
 void Console::draw_arc(int x, int y, int start, int end, int radius) {
-    if (drawing()) graphics_.draw_arc(x, y, start, end, radius);
+    if (drawing()) graphics_->draw_arc(x, y, start, end, radius);
 }
 void Console::draw_line(int x1, int y1, int x2, int y2) {
-    if (drawing()) graphics_.draw_line(x1, y1, x2, y2);
+    if (drawing()) graphics_->draw_line(x1, y1, x2, y2);
 }
 void Console::draw_text_at(int x, int y, std::string_view text) {
-    if (drawing()) graphics_.draw_text_at(x, y, text);
+    if (drawing()) graphics_->draw_text_at(x, y, text);
 }
 
 // The run's end.
@@ -199,7 +200,14 @@ void Console::check_break() {
     if (break_noted_) throw BreakRequested{};
 }
 
+const Framebuffer& Console::graphics() const {
+    static const Framebuffer black;
+    return graphics_ ? *graphics_ : black;
+}
+
 // Private.
+
+std::uint64_t Console::graphics_version() const { return graphics_ ? graphics_->version() : 0; }
 
 void Console::present() { backend_->present(frame()); }
 

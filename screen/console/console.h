@@ -79,12 +79,13 @@ public:
 
     // What is on show, and the clock, for tests and snapshots.
     const TextScreen& text() const { return text_; }
-    const Framebuffer& graphics() const { return graphics_; }
-    bool in_graphics() const { return graphics_open_; }
+    const Framebuffer& graphics() const; // all black before graphics opens
+    bool in_graphics() const { return graphics_ != nullptr; }
     Nanos now() { return backend_->now(); }
 
 private:
-    Frame frame() const { return Frame{text_, graphics_open_ ? &graphics_ : nullptr}; }
+    Frame frame() const { return Frame{text_, graphics_.get()}; }
+    std::uint64_t graphics_version() const;
     void present();
     void take_keys(Wait wait);
     void wait_for_key();      // until a code is in keys_, presenting first
@@ -92,11 +93,10 @@ private:
 
     std::unique_ptr<Backend> backend_;
     TextScreen text_;
-    Framebuffer graphics_;
+    std::unique_ptr<Framebuffer> graphics_; // once graphics is open
     Keyboard keys_;
     core::Pacer pacer_;
     bool break_noted_ = false;
-    bool graphics_open_ = false;
     int graphics_result_ = 0;
     // For a busy loop's polls: whether time moved (a delay, a read) since
     // the last poll, whether the program read the time of day, and what the

@@ -2,16 +2,14 @@
 // backend. How a run ends is run_block's (screen/console/run.cpp).
 #include "screen/entry/entry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "screen/core/settings.h"
@@ -24,19 +22,36 @@ namespace screen {
 namespace {
 
 constexpr int status_bad_script = 2;
+// No script of keys needs more: a longer one is refused before it is read
+// whole, so that a wrong file (or a device) cannot take the memory.
+constexpr std::size_t longest_script = 1 << 20;
 
+// The key script's text: the file at `path`, or standard input for "-".
 std::string read_script(const std::string& path) {
-    std::ostringstream text;
-    if (path == "-") {
-        text << std::cin.rdbuf();
-        if (std::cin.bad()) throw ScriptError{"cannot read the key script from standard input"};
-        return text.str();
+    const bool from_stdin = path == "-";
+    const std::string name = from_stdin ? "from standard input" : path;
+    const int fd = from_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw ScriptError{"cannot read the key script " + name + ": " + std::strerror(errno)};
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (!from_stdin) ::close(fd);
+        throw ScriptError{"the key script " + name + " is a folder"};
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError{"cannot read the key script " + path + ": " + std::strerror(errno)};
-    text << in.rdbuf();
-    if (in.bad()) throw ScriptError{"cannot read the key script " + path + ": " + std::strerror(errno)};
-    return text.str();
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || text.size() + static_cast<std::size_t>(n) > longest_script) {
+            const std::string why = n < 0 ? std::strerror(errno) : "longer than 1 MiB";
+            if (!from_stdin) ::close(fd);
+            throw ScriptError{"cannot read the key script " + name + ": " + why};
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    if (!from_stdin) ::close(fd);
+    return text;
 }
 
 // A key script: scripted; a terminal on both standard input and output:

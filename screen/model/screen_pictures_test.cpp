@@ -5,6 +5,8 @@
 #include "screen/model/fonts.h"
 #include "screen/model/palette.h"
 
+#include "screen/testing/test_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -21,16 +23,8 @@ Rgb rgb_at(const Image& image, int x, int y) {
     return {image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]};
 }
 
-// Every colour in a pattern that differs on every row and column.
-Framebuffer all_colours() {
-    Framebuffer fb;
-    for (int y = 0; y < Framebuffer::height; ++y)
-        for (int x = 0; x < Framebuffer::width; ++x) fb.set_pixel(x, y, static_cast<std::uint8_t>((x + 3 * y + x / 7) % 16));
-    return fb;
-}
-
 TEST(RenderFramebuffer, EveryPixelTakesItsPaletteColour) {
-    const Framebuffer fb = all_colours();
+    const Framebuffer fb = testing::every_colour_pattern();
     const Image image = render_framebuffer(fb);
     ASSERT_EQ(image.width, 640);
     ASSERT_EQ(image.height, 480);

@@ -23,6 +23,7 @@
 // framebuffer did not change.
 #include "screen/pixels/terminal_pixels.h"
 
+#include "screen/core/c_owner.h"
 #include "screen/core/write_all.h"
 #include "screen/model/palette.h"
 
@@ -48,21 +49,12 @@ namespace {
 enum class Pixels { sixel, kitty, symbols };
 
 // Owners of chafa's reference-counted objects: one unref each, on every path.
-template <auto Unref>
-struct Unreffer {
-    template <class T>
-    void operator()(T* p) const {
-        if (p) Unref(p);
-    }
-};
-using TermInfo = std::unique_ptr<ChafaTermInfo, Unreffer<chafa_term_info_unref>>;
-using Canvas = std::unique_ptr<ChafaCanvas, Unreffer<chafa_canvas_unref>>;
-using CanvasConfig = std::unique_ptr<ChafaCanvasConfig, Unreffer<chafa_canvas_config_unref>>;
-using SymbolMap = std::unique_ptr<ChafaSymbolMap, Unreffer<chafa_symbol_map_unref>>;
-struct GStringFree {
-    void operator()(GString* s) const { g_string_free(s, TRUE); }
-};
-using Printed = std::unique_ptr<GString, GStringFree>;
+using TermInfo = core::COwner<ChafaTermInfo, chafa_term_info_unref>;
+using Canvas = core::COwner<ChafaCanvas, chafa_canvas_unref>;
+using CanvasConfig = core::COwner<ChafaCanvasConfig, chafa_canvas_config_unref>;
+using SymbolMap = core::COwner<ChafaSymbolMap, chafa_symbol_map_unref>;
+void free_gstring(GString* s) { g_string_free(s, TRUE); }
+using Printed = core::COwner<GString, free_gstring>;
 
 constexpr int text_rows = 25;
 constexpr int image_columns = 80, image_rows = 30; // 640x480 in cells of 8x16

@@ -10,15 +10,12 @@
 
 #include "common/run_error.h"
 #include "screen/scripted/scripted_run.h"
+#include "screen/testing/screen_rows.h"
 
 namespace screen {
 namespace {
 
-// Row y of the screen without its trailing blanks.
-std::string row(const TextScreen& s, int y) {
-    std::string r(s.row_codes(y));
-    return r.substr(0, r.find_last_not_of(' ') + 1);
-}
+using screen::testing::trimmed_row;
 
 TEST(TypedLine, EditingAsTheLineAndTheScreenShowIt) {
     struct Case {
@@ -48,7 +45,7 @@ TEST(TypedLine, EditingAsTheLineAndTheScreenShowIt) {
         auto run = run_scripted([&](Console& con) { got = con.read_typed_line(); }, c.script);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(got, c.line);
-        EXPECT_EQ(row(run.text, 1), c.shown);
+        EXPECT_EQ(trimmed_row(run.text, 1), c.shown);
         // Enter is echoed as a line end.
         EXPECT_EQ(run.text.cursor_x(), 1);
         EXPECT_EQ(run.text.cursor_y(), 2);
@@ -77,8 +74,8 @@ TEST(TypedLine, HoldsAtMost126Characters) {
                             "\"" + keys + "\" Backspace \"E\" Enter");
     EXPECT_EQ(got, std::string(125, 'k') + "E");
     // 126 characters take row 1 and 46 cells of row 2; nothing beyond was echoed.
-    EXPECT_EQ(row(run.text, 1), std::string(80, 'k'));
-    EXPECT_EQ(row(run.text, 2), std::string(45, 'k') + "E");
+    EXPECT_EQ(trimmed_row(run.text, 1), std::string(80, 'k'));
+    EXPECT_EQ(trimmed_row(run.text, 2), std::string(45, 'k') + "E");
 }
 
 // A "Q" typed after the erasures lands where the last erased character was.
@@ -98,8 +95,8 @@ TEST(TypedLine, BackspaceErasesAcrossTheWrapAndTheScroll) {
         std::string got;
         auto run = run_scripted([&](Console& con) { got = con.read_typed_line(); }, c.script);
         EXPECT_EQ(got, "aQ");
-        EXPECT_EQ(row(run.text, c.row), std::string(78, ' ') + "aQ");
-        for (int y = c.row + 1; y <= 25; ++y) EXPECT_EQ(row(run.text, y), "") << y;
+        EXPECT_EQ(trimmed_row(run.text, c.row), std::string(78, ' ') + "aQ");
+        for (int y = c.row + 1; y <= 25; ++y) EXPECT_EQ(trimmed_row(run.text, y), "") << y;
     }
 }
 
@@ -175,9 +172,9 @@ TEST(WholeNumber, TheRestOfTheLineIsDiscarded) {
 TEST(WholeNumber, AnInvalidNumberEndsTheRunWithTheMessageAtTheCursor) {
     auto run = run_scripted([](Console& con) { con.read_whole_number(); }, "\"x1\" Enter");
     EXPECT_EQ(run.status, 106);
-    EXPECT_EQ(row(run.text, 1), "x1");
-    EXPECT_TRUE(row(run.text, 2).starts_with("Runtime error 106 at ")) << row(run.text, 2);
-    EXPECT_EQ(row(run.text, 2).size(), std::string("Runtime error 106 at 0000:0000.").size());
+    EXPECT_EQ(trimmed_row(run.text, 1), "x1");
+    EXPECT_TRUE(trimmed_row(run.text, 2).starts_with("Runtime error 106 at ")) << trimmed_row(run.text, 2);
+    EXPECT_EQ(trimmed_row(run.text, 2).size(), std::string("Runtime error 106 at 0000:0000.").size());
     EXPECT_EQ(run.text.cursor_x(), 1);
     EXPECT_EQ(run.text.cursor_y(), 3);
 }
@@ -253,7 +250,7 @@ TEST(CtrlBreak, ActedOnAtEachCheckPoint) {
         SCOPED_TRACE(c.what);
         auto run = run_scripted(c.block, c.script);
         EXPECT_EQ(run.status, 255);
-        EXPECT_EQ(row(run.text, 1), c.row1);
+        EXPECT_EQ(trimmed_row(run.text, 1), c.row1);
         EXPECT_EQ(run.text.cursor_x(), 1); // "^C" and a line end
         EXPECT_EQ(run.text.cursor_y(), 2);
         EXPECT_EQ(run.time_ms, c.time_ms);
@@ -277,10 +274,10 @@ TEST(RunError, MessageAndLineEndAtTheCursorAndTheCodeAsStatus) {
         "");
     EXPECT_EQ(run.status, 201);
     // The message wraps at column 80 and the line end scrolls the bottom row.
-    std::string all = row(run.text, 23) + "|" + row(run.text, 24);
+    std::string all = trimmed_row(run.text, 23) + "|" + trimmed_row(run.text, 24);
     EXPECT_NE(all.find("xRuntime e"), std::string::npos) << all;
-    EXPECT_TRUE(row(run.text, 24).ends_with(".")) << row(run.text, 24);
-    EXPECT_EQ(row(run.text, 25), "");
+    EXPECT_TRUE(trimmed_row(run.text, 24).ends_with(".")) << trimmed_row(run.text, 24);
+    EXPECT_EQ(trimmed_row(run.text, 25), "");
     EXPECT_EQ(run.text.cursor_x(), 1);
     EXPECT_EQ(run.text.cursor_y(), 25);
 }

@@ -5,6 +5,8 @@
 #include "common/test_scratch_folder.h"
 #include "screen/model/palette.h"
 
+#include "screen/testing/test_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -22,16 +24,8 @@ protected:
     common::testing::ScratchFolder folder_{"dvanast-image"};
 };
 
-// Every colour in a pattern that differs on every row and column.
-Framebuffer all_colours() {
-    Framebuffer fb;
-    for (int y = 0; y < Framebuffer::height; ++y)
-        for (int x = 0; x < Framebuffer::width; ++x) fb.set_pixel(x, y, static_cast<std::uint8_t>((x + 3 * y + x / 7) % 16));
-    return fb;
-}
-
 TEST_F(PngFile, PngFilesReadBackPixelForPixel) {
-    const Image framebuffer_picture = render_framebuffer(all_colours());
+    const Image framebuffer_picture = render_framebuffer(testing::every_colour_pattern());
     TextScreen text;
     text.write("Rozloha mora je:   537");
     const Image text_picture = render_text_screen(text);
@@ -72,7 +66,7 @@ TEST_F(PngFile, FilesThatAreNotPicturesDoNotRead) {
     {
         std::ofstream(path("text.png")) << "not a picture at all\n";
     }
-    const Image image = render_framebuffer(all_colours());
+    const Image image = render_framebuffer(testing::every_colour_pattern());
     ASSERT_TRUE(write_png(path("whole.png"), image));
     std::filesystem::copy_file(path("whole.png"), path("cut.png"));
     std::filesystem::resize_file(path("cut.png"), std::filesystem::file_size(path("whole.png")) / 2);

@@ -23,8 +23,27 @@ struct Token {
     bool quoted = false;
 };
 
+// The message goes to a terminal: every byte of it that is not printable
+// ASCII (a script's token may hold anything) is written as \xHH, so that no
+// script can move the cursor or retitle the terminal through it.
+std::string visible(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7F) {
+            out += ch;
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 [[noreturn]] void fault(int line, const std::string& what) {
-    throw ScriptError{"key script line " + std::to_string(line) + ": " + what};
+    throw ScriptError{"key script line " + std::to_string(line) + ": " + visible(what)};
 }
 
 std::vector<Token> tokenize(std::string_view s) {

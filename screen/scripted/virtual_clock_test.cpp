@@ -13,16 +13,14 @@
 #include "common/random.h"
 #include "screen/console/console.h"
 #include "screen/scripted/scripted_run.h"
+#include "screen/testing/screen_rows.h"
 
 namespace screen {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string row(const TextScreen& s, int y) {
-    std::string r(s.row_codes(y));
-    return r.substr(0, r.find_last_not_of(' ') + 1);
-}
+using screen::testing::trimmed_row;
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -87,7 +85,7 @@ TEST(VirtualClock, APacedLoopKeepsItsExactTiming) {
         EXPECT_EQ(run.status, 0) << c.script;
         EXPECT_EQ(rounds, c.rounds) << c.script;
         EXPECT_EQ(run.time_ms, c.time_ms) << c.script;
-        EXPECT_EQ(row(run.text, 1), std::string(static_cast<std::size_t>(c.rounds), '*'));
+        EXPECT_EQ(trimmed_row(run.text, 1), std::string(static_cast<std::size_t>(c.rounds), '*'));
     }
 }
 
@@ -280,8 +278,8 @@ TEST(ScriptedRun, TwoRunsInOneProcessGiveTheSameResult) {
     auto second = run_scripted(block, "clock 08:30:15.50 wait 400 x");
     EXPECT_EQ(first.status, 0);
     EXPECT_EQ(first.time_ms, second.time_ms);
-    EXPECT_EQ(row(first.text, 1), row(second.text, 1));
-    EXPECT_EQ(row(first.text, 1).size(), 20u);
+    EXPECT_EQ(trimmed_row(first.text, 1), trimmed_row(second.text, 1));
+    EXPECT_EQ(trimmed_row(first.text, 1).size(), 20u);
 }
 
 } // namespace

@@ -1,8 +1,18 @@
 // The text screen as terminal bytes. Every cell goes out as the UTF-8 of
 // its code page 437 glyph, so no byte of the programs' data reaches the
 // terminal as a control. Colours are set only when the next cell needs
-// other ones (a blank needs only its background); the cursor is moved only
-// when the next changed cell is not where the last write left it.
+// other ones (a blank needs only its background, and two blanks of one
+// background look the same whatever their foreground); the cursor is moved
+// only when the next changed cell is not where the last write left it, by
+// the shortest of the moves that get it there.
+//
+// When the model scrolled, the rows that move up are painted where they
+// still stand, then the terminal scrolls: a line written at the bottom and
+// scrolled up within one present is written once, at the bottom. On a
+// terminal that erases in colour the rows that scroll in are taken as
+// blank in the pen's background, so they are not erased again. On a
+// terminal taller than 25 rows the scroll region 1-25 stays set between
+// presents while the picture keeps scrolling (release() ends it).
 #include "screen/terminal/renderer.h"
 
 #include <algorithm>
@@ -26,6 +36,17 @@ constexpr int min_erase = 8;
 constexpr int max_rewrite = 4;
 
 constexpr bool is_blank(std::uint8_t ch) { return ch == 0 || ch == ' '; }
+
+// What a person sees of a cell: a blank shows only its background.
+bool looks_alike(const Cell& a, const Cell& b) {
+    if (is_blank(a.ch) && is_blank(b.ch)) return a.bg == b.bg;
+    return a == b;
+}
+
+// A present that draws at most this many cells, all on one row, cannot
+// tear: it is left out of synchronized output, whose wrapper would cost
+// more than the cells.
+constexpr int max_untorn_cells = 16;
 
 // A front-buffer cell the terminal does not show yet (at the start, rows
 // scrolled in): a value no cell can hold, so it differs from every cell.
@@ -77,10 +98,35 @@ void append_pen(std::string& out, std::optional<std::uint8_t>& fg, std::optional
     out += 'm';
 }
 
-void append_position(std::string& out, int x, int y) {
-    out += "\x1b[" + std::to_string(y);
+std::string position(int x, int y) {
+    std::string out = "\x1b[";
+    if (y > 1 || x > 1) out += std::to_string(y);
     if (x > 1) out += ';' + std::to_string(x);
-    out += 'H';
+    return out + 'H';
+}
+
+// CSI n followed by `final`, the 1 left out.
+std::string control(int n, char final) { return "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + final; }
+
+// The shortest bytes that move a cursor known to stand at (cx, cy) to (x, y),
+// without writing a cell. Line feeds are left out: the terminal's output
+// processing may add a carriage return to them.
+std::string shortest_move(int cx, int cy, int x, int y) {
+    std::string best = position(x, y);
+    const auto consider = [&best](std::string candidate) {
+        if (candidate.size() < best.size()) best = std::move(candidate);
+    };
+    std::string vertical;
+    if (y < cy) vertical = control(cy - y, 'A');
+    if (y > cy) vertical = control(y - cy, 'B');
+    if (y != cy) consider(control(y, 'd') + (x == cx ? "" : control(x, 'G')));
+    std::string horizontal;
+    if (x == 1 && cx != 1) horizontal = "\r";
+    else if (x < cx) horizontal = cx - x <= 3 ? std::string(static_cast<std::size_t>(cx - x), '\b') : control(cx - x, 'D');
+    else if (x > cx) horizontal = control(x - cx, 'C');
+    consider(vertical + horizontal);
+    if (x != cx) consider(vertical + control(x, 'G'));
+    return best;
 }
 
 } // namespace
@@ -96,23 +142,37 @@ void TerminalRenderer::forget_pen() {
     cursor_known_ = false;
 }
 
-// The picture moves up n rows (n < 25): the new bottom rows come in as
-// changed cells and are drawn after. On a terminal taller than the picture
-// only rows 1-25 scroll, inside a scroll region.
+// The terminal's picture moves up n rows (n < 25); the rows that come in
+// at the bottom are blank in the pen's background on a terminal that erases
+// in colour, else unknown. On a terminal taller than the picture only rows
+// 1-25 scroll, inside the scroll region.
 void TerminalRenderer::scroll(int n) {
-    bool region = terminal_rows_ != rows;
-    if (region) out_ += "\x1b[1;25r";
-    out_ += "\x1b[25H";
-    out_.append(static_cast<std::size_t>(n), '\n');
-    if (region) {
-        out_ += "\x1b[r"; // which puts the cursor home
-        cursor_x_ = 1;
-        cursor_y_ = 1;
-    } else {
-        cursor_x_ = 1;
-        cursor_y_ = rows;
+    if (terminal_rows_ != rows && !region_set_) {
+        out_ += "\x1b[1;25r"; // which puts the cursor home
+        region_set_ = true;
+        cursor_known_ = true;
+        cursor_x_ = cursor_y_ = 1;
     }
+    if (!cursor_known_) {
+        out_ += position(1, rows);
+    } else if (cursor_y_ != rows || cursor_x_ != 1) {
+        out_ += shortest_move(cursor_x_, cursor_y_, 1, rows);
+    }
+    out_.append(static_cast<std::size_t>(n), '\n');
     cursor_known_ = true;
+    cursor_x_ = 1;
+    cursor_y_ = rows;
+    const auto shift = static_cast<std::ptrdiff_t>(n * columns);
+    std::move(front_.begin() + shift, front_.end(), front_.begin());
+    const Cell scrolled_in = features_.erase_with_background && pen_bg_ ? Cell{' ', 7, *pen_bg_} : never_shown;
+    std::fill(front_.end() - shift, front_.end(), scrolled_in);
+}
+
+std::string TerminalRenderer::release() {
+    if (!region_set_) return {};
+    region_set_ = false;
+    cursor_known_ = false; // the reset puts the cursor home
+    return "\x1b[r";
 }
 
 void TerminalRenderer::move_to(const Cells& target, int x, int y) {
@@ -135,13 +195,8 @@ void TerminalRenderer::move_to(const Cells& target, int x, int y) {
                 return;
             }
         }
-        out_ += "\x1b[";
-        if (gap > 1) out_ += std::to_string(gap);
-        out_ += 'C';
-        cursor_x_ = x;
-        return;
     }
-    append_position(out_, x, y);
+    out_ += cursor_known_ ? shortest_move(cursor_x_, cursor_y_, x, y) : position(x, y);
     cursor_x_ = x;
     cursor_y_ = y;
     cursor_known_ = true;
@@ -161,6 +216,8 @@ void TerminalRenderer::put_cell(const Cell& c, int x) {
 std::string TerminalRenderer::present(const TextScreen& text) {
     if (!redraw_ && cursor_known_ && text.version() == version_seen_) return {};
     out_.clear();
+    cells_drawn_ = 0;
+    rows_drawn_ = 0;
     version_seen_ = text.version();
     const std::uint64_t scrolled = text.scroll_count() - scrolls_seen_;
     scrolls_seen_ = text.scroll_count();
@@ -169,28 +226,34 @@ std::string TerminalRenderer::present(const TextScreen& text) {
     } else if (scrolled >= static_cast<std::uint64_t>(rows)) {
         front_.fill(never_shown); // every row is new: drawn over as it stands
     } else if (scrolled > 0) {
+        // The rows that move up, painted where they stand before the scroll.
         const auto n = static_cast<int>(scrolled);
+        Cells before = front_;
+        std::copy(text.cells().begin(), text.cells().end() - n * columns, before.begin() + n * columns);
+        draw_changes(before);
         scroll(n);
-        const auto shift = static_cast<std::ptrdiff_t>(n * columns);
-        std::move(front_.begin() + shift, front_.end(), front_.begin());
-        std::fill(front_.end() - shift, front_.end(), never_shown);
     }
+    draw_changes(text.cells());
     const bool bell = text.bell_count() != bells_seen_;
     bells_seen_ = text.bell_count();
-    return paint(text.cells(), text.cursor_x(), text.cursor_y(), bell);
+    return finish_present(text.cursor_x(), text.cursor_y(), bell);
 }
 
 std::string TerminalRenderer::redraw() {
     if (!shown_any_) return {};
     const Cells shown = front_;
     out_.clear();
+    cells_drawn_ = 0;
+    rows_drawn_ = 0;
     clear();
-    return paint(shown, shown_cursor_x_, shown_cursor_y_, false);
+    draw_changes(shown);
+    return finish_present(shown_cursor_x_, shown_cursor_y_, false);
 }
 
 // The terminal emptied, the pen and the front buffer forgotten.
 void TerminalRenderer::clear() {
     // Default colours first, so the clear does not paint the terminal.
+    out_ += release();
     out_ += "\x1b[0m\x1b[H\x1b[2J";
     pen_fg_.reset();
     pen_bg_.reset();
@@ -200,17 +263,18 @@ void TerminalRenderer::clear() {
     front_.fill(never_shown);
 }
 
-// The cells of `target` that differ from the front buffer, then the bell
-// and the cursor; the front buffer becomes `target`. Synchronized output
-// wraps what draws cells, so the terminal never shows half a change.
-std::string TerminalRenderer::paint(const Cells& target, int cursor_x, int cursor_y, bool bell) {
-    const auto differs = [&](int x, int y) { return target[index_of(x, y)] != front_[index_of(x, y)]; };
+// The cells of `target` that look other than the front buffer's, drawn;
+// the front buffer becomes `target`.
+void TerminalRenderer::draw_changes(const Cells& target) {
+    const auto differs = [&](int x, int y) { return !looks_alike(target[index_of(x, y)], front_[index_of(x, y)]); };
     for (int y = 1; y <= rows; ++y) {
+        bool row_drawn = false;
         for (int x = 1; x <= columns;) {
             if (!differs(x, y)) {
                 ++x;
                 continue;
             }
+            row_drawn = true;
             const Cell& c = target[index_of(x, y)];
             if (features_.erase_with_background && is_blank(c.ch)) {
                 int last = x;
@@ -220,29 +284,37 @@ std::string TerminalRenderer::paint(const Cells& target, int cursor_x, int curso
                     move_to(target, x, y);
                     colours_for(c);
                     out_ += "\x1b[" + std::to_string(n) + 'X'; // the cursor stays
+                    cells_drawn_ += n;
                     x = last + 1;
                     continue;
                 }
             }
             move_to(target, x, y);
             put_cell(c, x);
+            ++cells_drawn_;
             ++x;
         }
+        if (row_drawn) ++rows_drawn_;
     }
     front_ = target;
     shown_any_ = true;
-    const bool drew = !out_.empty();
+}
 
+// The bell and the cursor after the cells. Synchronized output wraps a
+// present that draws more than a few cells, so the terminal never shows
+// half a change.
+std::string TerminalRenderer::finish_present(int cursor_x, int cursor_y, bool bell) {
+    const bool wrap = cells_drawn_ > max_untorn_cells || rows_drawn_ > 1;
     if (bell) out_ += '\a'; // bells of one present ring as one
     if (!cursor_known_ || cursor_x_ != cursor_x || cursor_y_ != cursor_y) {
-        append_position(out_, cursor_x, cursor_y);
+        out_ += cursor_known_ ? shortest_move(cursor_x_, cursor_y_, cursor_x, cursor_y) : position(cursor_x, cursor_y);
         cursor_known_ = true;
         cursor_x_ = cursor_x;
         cursor_y_ = cursor_y;
     }
     shown_cursor_x_ = cursor_x;
     shown_cursor_y_ = cursor_y;
-    if (drew) out_ = "\x1b[?2026h" + out_ + "\x1b[?2026l";
+    if (wrap) out_ = "\x1b[?2026h" + out_ + "\x1b[?2026l";
     return std::move(out_);
 }
 

@@ -41,12 +41,16 @@ public:
     void forget_pen();
     // The terminal's height, which decides how a scroll of the picture is done.
     void set_terminal_rows(int rows) { terminal_rows_ = rows; }
+    // The bytes that end the scroll region a present left set (empty when
+    // none is): written before anything else draws on the terminal.
+    std::string release();
 
 private:
     using Cells = std::array<Cell, TextScreen::columns * TextScreen::rows>;
 
     void clear();
-    std::string paint(const Cells& target, int cursor_x, int cursor_y, bool bell);
+    void draw_changes(const Cells& target);
+    std::string finish_present(int cursor_x, int cursor_y, bool bell);
     void scroll(int n);
     void move_to(const Cells& target, int x, int y);
     void colours_for(const Cell& c);
@@ -57,6 +61,8 @@ private:
     bool redraw_ = true;   // the next present draws every cell (and clears first)
     Cells front_{};        // what the terminal shows
     bool shown_any_ = false;
+    bool region_set_ = false; // the scroll region 1-25 is set on a taller terminal
+    int cells_drawn_ = 0, rows_drawn_ = 0; // in the present being made
     int shown_cursor_x_ = 1, shown_cursor_y_ = 1;
     std::uint64_t scrolls_seen_ = 0, bells_seen_ = 0, version_seen_ = 0;
     std::optional<std::uint8_t> pen_fg_, pen_bg_;

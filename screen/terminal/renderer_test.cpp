@@ -337,6 +337,91 @@ TEST(TerminalRenderer, APresentDrawsOnlyWhatDiffersFromWhatTheTerminalShows) {
     }
 }
 
+TEST(TerminalRenderer, TheCursorTakesTheShortestMove) {
+    struct Case {
+        int to_x, to_y;
+        std::size_t at_most; // bytes
+    };
+    const std::vector<Case> cases = {
+        {11, 5, 3},  // one to the right
+        {8, 5, 2},   // two to the left: backspaces
+        {1, 5, 1},   // the line's start: a carriage return
+        {10, 4, 3},  // one up
+        {10, 7, 4},  // two down
+        {1, 6, 4},   // the next line's start
+        {70, 20, 8}, // far away: the absolute position
+        {1, 1, 3},   // home
+    };
+    for (const Case& c : cases) {
+        Session s(terminals[0]);
+        s.model.move_cursor(10, 5);
+        s.present();
+        s.model.move_cursor(c.to_x, c.to_y);
+        const std::string bytes = s.present();
+        EXPECT_LE(bytes.size(), c.at_most) << c.to_x << "," << c.to_y << ": " << ::testing::PrintToString(bytes);
+        EXPECT_EQ(s.vt.cursor(), std::make_pair(c.to_x, c.to_y)) << ::testing::PrintToString(bytes);
+    }
+}
+
+TEST(TerminalRenderer, APresentOfAFewCellsIsNotWrappedAndCostsFewBytes) {
+    struct Case {
+        const char* what;
+        std::function<void(TextScreen&)> change;
+        bool wrapped;
+        std::size_t at_most; // bytes
+    };
+    const std::vector<Case> cases = {
+        {"a revealed cell next to the last",
+         [](TextScreen& s) {
+             s.move_cursor(12, 8);
+             s.write("7");
+         },
+         false, 8},
+        {"a cell in a new colour one row up",
+         [](TextScreen& s) {
+             s.move_cursor(11, 7);
+             s.set_text_colour(14);
+             s.write("7");
+         },
+         false, 12},
+        {"two rows changed", [](TextScreen& s) { s.move_cursor(1, 1); s.write("ab"); s.move_cursor(1, 2); s.write("cd"); }, true, 64},
+        {"a whole row", [](TextScreen& s) { s.move_cursor(1, 3); s.write(std::string(40, '#')); }, true, 80},
+    };
+    for (const Case& c : cases) {
+        Session s(terminals[0]);
+        s.model.move_cursor(10, 8);
+        s.model.write("7");
+        s.present();
+        c.change(s.model);
+        const std::string bytes = s.present();
+        EXPECT_EQ(bytes.starts_with("\x1b[?2026h") && bytes.ends_with("\x1b[?2026l"), c.wrapped) << c.what;
+        EXPECT_LE(bytes.size(), c.at_most) << c.what << ": " << ::testing::PrintToString(bytes);
+        EXPECT_EQ(s.vt.differences(s.model), "") << c.what;
+    }
+}
+
+TEST(TerminalRenderer, ALineWrittenAtTheBottomAndScrolledIsWrittenOnce) {
+    // star_wave's line: a star at the bottom, then the line's end.
+    for (int terminal_rows : {25, 50}) {
+        Session s({"16 colours with erase", {false, true}, terminal_rows});
+        s.model.move_cursor(1, 25);
+        s.present();
+        for (int line = 0; line < 40; ++line) {
+            s.model.set_text_colour(1 + line % 15);
+            for (int x = 1; x < 1 + (line * 7) % 70; ++x) s.model.write(" ");
+            s.model.write("*\r\n");
+            const std::string bytes = s.present();
+            // The first scroll on the taller terminal also sets the scroll region.
+            EXPECT_LT(bytes.size(), line == 0 ? 24u : 16u)
+                << terminal_rows << " rows, line " << line << ": " << ::testing::PrintToString(bytes);
+            EXPECT_EQ(s.vt.differences(s.model), "") << terminal_rows << " rows, line " << line;
+        }
+        // The scroll region a taller terminal needs stays set until released.
+        EXPECT_EQ(s.renderer.release(), terminal_rows == 25 ? "" : "\x1b[r") << terminal_rows;
+        EXPECT_EQ(s.renderer.release(), "");
+    }
+}
+
 TEST(TerminalRenderer, BellsOfOnePresentRingOnce) {
     Session s(terminals[0]);
     s.present();

@@ -134,7 +134,7 @@ void TerminalBackend::show_notice() {
         "Terminal je prilis maly: treba 80x25, teraz " + size + ".",
         "The terminal is too small: 80x25 needed, now " + size + ".",
     };
-    std::string out = "\x1b[?2026h\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    std::string out = renderer_.release() + "\x1b[?2026h\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
     int top = std::max(1, rows_ / 2);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string line = lines[i].substr(0, static_cast<std::size_t>(columns_));
@@ -173,6 +173,7 @@ void TerminalBackend::show_graphics(const Framebuffer& graphics) {
     if (!view_ || (graphics_shown_once_ && graphics.version() == graphics_shown_)) return;
     // Pixels in the terminal need the terminal; a window does not.
     if (too_small_ && !view_->has_own_keys()) return;
+    if (!view_->has_own_keys()) write_out(renderer_.release());
     view_->show(graphics);
     graphics_shown_ = graphics.version();
     graphics_shown_once_ = true;
@@ -277,10 +278,10 @@ void TerminalBackend::finish(const Frame& frame, int status) {
     if (too_small_) {
         // No room for the picture: it goes out line by line, wrapped as
         // the terminal wraps, so that it is at least in the scrollback.
-        write_out("\x1b[0m\x1b[H\x1b[2J" + plain_rows(frame.text, features_));
+        write_out(renderer_.release() + "\x1b[0m\x1b[H\x1b[2J" + plain_rows(frame.text, features_));
     } else {
         draw(frame.text);
-        write_out("\x1b[0m\x1b[25H\r\n");
+        write_out(renderer_.release() + "\x1b[0m\x1b[25H\r\n");
     }
     if (frame.graphics) show_graphics(*frame.graphics);
     if (view_) view_->finish();

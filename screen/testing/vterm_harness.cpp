@@ -20,6 +20,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "screen/core/utf8.h"
 #include "screen/model/cp437.h"
 #include "screen/model/palette.h"
 
@@ -27,25 +28,7 @@ namespace screen::harness {
 
 namespace {
 
-std::string utf8(char32_t u) {
-    std::string out;
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-    return out;
-}
+using core::utf8;
 
 // The terminal's 16 colours are numbered red-green-blue, VGA's blue-green-red.
 constexpr int ansi_to_vga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -138,6 +121,12 @@ ShownCell VirtualTerminal::cell(int x, int y) const {
         std::swap(out.palette_fg, out.palette_bg);
     }
     return out;
+}
+
+bool VirtualTerminal::shows(std::string_view text) const {
+    for (int y = 1; y <= rows_; ++y)
+        if (row_text(y).find(text) != std::string::npos) return true;
+    return false;
 }
 
 std::string VirtualTerminal::row_text(int y) const {

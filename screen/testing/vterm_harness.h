@@ -50,6 +50,7 @@ public:
     // Column x, row y, both 1-based; an empty cell is a space.
     ShownCell cell(int x, int y) const;
     std::string row_text(int y) const;           // UTF-8, trailing blanks kept
+    bool shows(std::string_view text) const;     // on some row
     std::pair<int, int> cursor() const;          // column, row (1-based)
     bool cursor_visible() const { return cursor_visible_; }
     bool alternate_screen_used() const { return altscreen_used_; }

@@ -16,6 +16,7 @@
 // are off, so the terminal's handling of signals and its picture are left alone.
 #include "screen/window/window.h"
 
+#include "screen/core/c_owner.h"
 #include "screen/core/utf8.h"
 #include "screen/model/cp437.h"
 #include "screen/model/keyboard.h"
@@ -130,16 +131,9 @@ struct VideoSubsystem {
 };
 
 // Owners of SDL's objects: destroyed in the reverse order of their making.
-template <auto Destroy>
-struct Destroyer {
-    template <class T>
-    void operator()(T* p) const {
-        if (p) Destroy(p);
-    }
-};
-using Window = std::unique_ptr<SDL_Window, Destroyer<SDL_DestroyWindow>>;
-using Renderer = std::unique_ptr<SDL_Renderer, Destroyer<SDL_DestroyRenderer>>;
-using Texture = std::unique_ptr<SDL_Texture, Destroyer<SDL_DestroyTexture>>;
+using Window = core::COwner<SDL_Window, SDL_DestroyWindow>;
+using Renderer = core::COwner<SDL_Renderer, SDL_DestroyRenderer>;
+using Texture = core::COwner<SDL_Texture, SDL_DestroyTexture>;
 
 class WindowView final : public GraphicsView {
 public:

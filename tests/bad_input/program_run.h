@@ -78,19 +78,17 @@ inline std::string drain(int fd) {
     return text;
 }
 
-// Runs build/bin/`program` with `folder` as its working directory and the
-// key script `keys` (screen programs; "" for the text tools, which have no
-// screen). With `unprivileged`, a run as root gives up its rights first
-// (to the user nobody), so that a read-only file or folder is one for it.
-inline Run run_program(const std::string& program, const fs::path& folder, const std::string& keys,
-                       bool unprivileged = false) {
-    // The keys and snapshots go outside the working folder, whose files are compared.
-    common::testing::ScratchFolder dump("dvanast-bad-input");
-    std::string key_path = (dump.path() / "keys").string();
-    dump.put("keys", keys);
-    std::string dump_path = (dump.path() / "snaps").string();
-    std::string path = std::string(DVANAST_BIN_DIR) + "/" + program;
+// What a run is given besides its working folder.
+struct Launch {
+    std::string key_path;  // DVANAST_KEYS ("" for none)
+    std::string dump_path; // DVANAST_DUMP ("" for none)
+    bool unprivileged = false;
+};
 
+// Runs build/bin/`program` in `folder` with standard input from /dev/null;
+// the status, standard output and standard error (no screen).
+inline Run launch(const std::string& program, const fs::path& folder, const Launch& how) {
+    const std::string path = std::string(DVANAST_BIN_DIR) + "/" + program;
     int out_pipe[2], err_pipe[2];
     if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) ADD_FAILURE() << "no pipe";
     pid_t pid = ::fork();
@@ -99,14 +97,12 @@ inline Run run_program(const std::string& program, const fs::path& folder, const
         ::dup2(err_pipe[1], STDERR_FILENO);
         int null_in = ::open("/dev/null", O_RDONLY);
         ::dup2(null_in, STDIN_FILENO);
-        if (!keys.empty()) {
-            ::setenv("DVANAST_KEYS", key_path.c_str(), 1);
-            ::setenv("DVANAST_DUMP", dump_path.c_str(), 1);
-        } else {
-            ::unsetenv("DVANAST_KEYS");
-        }
+        if (!how.key_path.empty()) ::setenv("DVANAST_KEYS", how.key_path.c_str(), 1);
+        else ::unsetenv("DVANAST_KEYS");
+        if (!how.dump_path.empty()) ::setenv("DVANAST_DUMP", how.dump_path.c_str(), 1);
+        else ::unsetenv("DVANAST_DUMP");
         if (::chdir(folder.c_str()) != 0) ::_exit(120);
-        if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(122);
+        if (how.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(122);
         ::execl(path.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(121);
     }
@@ -121,7 +117,21 @@ inline Run run_program(const std::string& program, const fs::path& folder, const
     while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
     }
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+    return run;
+}
 
+// Runs build/bin/`program` with `folder` as its working directory and the
+// key script `keys` (screen programs; "" for the text tools, which have no
+// screen). With `unprivileged`, a run as root gives up its rights first
+// (to the user nobody), so that a read-only file or folder is one for it.
+inline Run run_program(const std::string& program, const fs::path& folder, const std::string& keys,
+                       bool unprivileged = false) {
+    // The keys and snapshots go outside the working folder, whose files are compared.
+    common::testing::ScratchFolder dump("dvanast-bad-input");
+    dump.put("keys", keys);
+    const std::string dump_path = (dump.path() / "snaps").string();
+    Launch how{keys.empty() ? "" : (dump.path() / "keys").string(), keys.empty() ? "" : dump_path, unprivileged};
+    Run run = launch(program, folder, how);
     if (!keys.empty()) {
         std::string shown = read_file(fs::path(dump_path) / "final.txt");
         std::size_t start = 0;

@@ -66,12 +66,6 @@ screen::TextScreen model_picture(const Folder& folder) {
     return run.text;
 }
 
-bool shows(const VirtualTerminal& t, const std::string& text) {
-    for (int y = 1; y <= t.rows(); ++y)
-        if (t.row_text(y).find(text) != std::string::npos) return true;
-    return false;
-}
-
 TEST(FilmTitleEscapes, APseudoTerminalShowsTheModelsPicture) {
     Folder folder;
     screen::TextScreen model = model_picture(folder);
@@ -87,7 +81,7 @@ TEST(FilmTitleEscapes, APseudoTerminalShowsTheModelsPicture) {
         },
         30, 80, {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
     // The total (10 + 20 + ... + 60) is the last thing written before the key wait.
-    ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) { return shows(t, "210.0"); }));
+    ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) { return t.shows("210.0"); }));
     EXPECT_EQ(child.terminal().differences(model), "") << "at the key wait";
     child.type("x");
     EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));

@@ -36,12 +36,6 @@ std::function<int()> program(const std::string& name) {
 const std::vector<std::pair<std::string, std::string>> environment = {
     {"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"DVANAST_KEYS", ""}, {"TMUX", ""}};
 
-bool shows(const VirtualTerminal& t, const std::string& text) {
-    for (int y = 1; y <= t.rows(); ++y)
-        if (t.row_text(y).find(text) != std::string::npos) return true;
-    return false;
-}
-
 bool given_back(const PtyChild& child) {
     return screen::harness::settings_differences(child.settings_before(), child.settings_now()).empty() &&
            child.flags_now() == child.flags_before();
@@ -107,7 +101,7 @@ TEST(EveryExit, GivesTheTerminalBack) {
     };
     for (const Row& row : table) {
         PtyChild child(program(row.program), 30, 80, environment);
-        ASSERT_TRUE(child.wait_until([&](const VirtualTerminal& t) { return shows(t, row.running); }))
+        ASSERT_TRUE(child.wait_until([&](const VirtualTerminal& t) { return t.shows(row.running); }))
             << row.what << ": " << row.program << " never showed " << row.running;
         ASSERT_TRUE(child.wait_until([&](const VirtualTerminal&) { return !given_back(child); }))
             << row.what << ": the terminal is raw while the program runs";
@@ -119,7 +113,7 @@ TEST(EveryExit, GivesTheTerminalBack) {
             << row.what;
         EXPECT_EQ(child.flags_now(), child.flags_before()) << row.what;
         if (!row.after.empty()) {
-            EXPECT_TRUE(shows(child.terminal(), row.after)) << row.what;
+            EXPECT_TRUE(child.terminal().shows(row.after)) << row.what;
         }
         EXPECT_TRUE(child.terminal().cursor_visible()) << row.what;
         EXPECT_FALSE(child.terminal().alternate_screen_used()) << row.what;

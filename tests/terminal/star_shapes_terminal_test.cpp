@@ -9,23 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "star_shapes/menu_texts.h"
 #include "tests/terminal/tmux_run.h"
 
 namespace terminal_test {
 namespace {
 
-const std::vector<std::string> menu{
-    "1 - stvorec",
-    "2 - prazdny_stvorec",
-    "3 - obdlznik",
-    "4 - pravouhly_trojuholnik",
-    "5 - pravouhly_trojuholnik_obrateny",
-    "6 - rovnoramenny_trojuholnik",
-    "7 - kosostvorec",
-    "8 - schody",
-    "9 - hodiny",
-    "ESC - koniec",
-};
+const std::vector<std::string> menu(star_shapes::testing::menu_texts.begin(), star_shapes::testing::menu_texts.end());
 
 // The menu on rows 1 to 10 with line `sel` highlighted, nothing else above row 13.
 bool menu_shown(const PaneScreen& s, int sel) {

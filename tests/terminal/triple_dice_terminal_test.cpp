@@ -10,20 +10,12 @@
 #include <vector>
 
 #include "tests/terminal/tmux_run.h"
+#include "triple_dice/dice_pips.h"
 
 namespace terminal_test {
 namespace {
 
-// The 3 by 3 face of each value, row by row.
-constexpr std::array<std::array<const char*, 3>, 7> faces{{
-    {"", "", ""},
-    {"   ", " o ", "   "},
-    {"o  ", "   ", "  o"},
-    {"o  ", " o ", "  o"},
-    {"o o", "   ", "o o"},
-    {"o o", " o ", "o o"},
-    {"o o", "o o", "o o"},
-}};
+using triple_dice::testing::pips;
 constexpr std::array<int, 3> centres{30, 40, 50};
 constexpr std::array<int, 3> box_colours{4, 2, 1}; // red, green, blue
 
@@ -35,7 +27,7 @@ int die_value(const PaneScreen& s, int x) {
     for (int v = 1; v <= 6; ++v) {
         bool fits = true;
         for (int r = 0; r < 3 && fits; ++r)
-            fits = s.text(x - 2, 12 + r, 5) == std::string("\u2502") + faces[v][r] + "\u2502";
+            fits = s.text(x - 2, 12 + r, 5) == std::string("\u2502") + pips[static_cast<std::size_t>(v - 1)][static_cast<std::size_t>(r)] + "\u2502";
         if (fits) return v;
     }
     return 0;
