@@ -10,12 +10,16 @@
 //   presents N   read until N presents have ended (each ends with the
 //                synchronized-output end, ESC [ ? 2026 l)
 //   text T       read until the output holds T (UTF-8, as written)
+//   count N T    read until the output holds T N times (a present of a few
+//                cells is not wrapped, so a line of star_wave is its star)
 //   idle MS      read for MS milliseconds
 //   key K        type K (\r, \n, \e and \xHH are understood)
 //   signal S     send signal number S
-//   mark NAME    print: mark NAME <ms> <bytes> <presents> <cpu ms>, where
-//                ms is the time of the last output read, counted from the
-//                start of the program
+//   mark NAME    print: mark NAME <ms> <bytes> <presents> <cpu ms> <wake-ups>,
+//                where ms is the time of the last output read, counted from
+//                the start of the program, and wake-ups are the times any of
+//                its threads went to sleep and was woken (voluntary context
+//                switches)
 //   end          read until the program ends, then print:
 //                end <status> <peak resident KiB> <cpu ms>
 // The peak is the program's own high-water mark (VmHWM), looked at while it
@@ -109,6 +113,25 @@ struct Probe {
         return total;
     }
 
+    // How often `text` stands in the output so far.
+    long long occurrences(const std::string& text) const {
+        long long n = 0;
+        for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++n;
+        return n;
+    }
+
+    // The voluntary context switches of every thread of the running program.
+    long long wakeups() const {
+        long long total = 0;
+        std::error_code ec;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+            std::ifstream f(task.path() / "status");
+            for (std::string line; std::getline(f, line);)
+                if (line.starts_with("voluntary_ctxt_switches:")) total += std::atoll(line.c_str() + 24);
+        }
+        return total;
+    }
+
     static double tv_ms(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
 
     bool reap(int options) {
@@ -160,6 +183,11 @@ void run_step(Probe& p, const std::string& step) {
     if (verb == "presents") {
         long long n = std::stoll(arg);
         read_until(p, [&] { return p.presents >= n; }, step);
+    } else if (verb == "count") {
+        const std::size_t space = arg.find(' ');
+        const long long n = std::stoll(arg.substr(0, space));
+        const std::string t = unescape(arg.substr(space + 1));
+        read_until(p, [&] { return p.occurrences(t) >= n; }, step);
     } else if (verb == "text") {
         std::string t = unescape(arg);
         read_until(p, [&] { return p.output.find(t) != std::string::npos; }, step);
@@ -177,8 +205,8 @@ void run_step(Probe& p, const std::string& step) {
         p.look_at_memory();
         if (!p.ended) kill(p.pid, std::stoi(arg));
     } else if (verb == "mark") {
-        std::printf("mark %s %.3f %zu %lld %.3f\n", arg.c_str(), p.ms(p.last_output), p.output.size(), p.presents,
-                    p.cpu_ms());
+        std::printf("mark %s %.3f %zu %lld %.3f %lld\n", arg.c_str(), p.ms(p.last_output), p.output.size(), p.presents,
+                    p.cpu_ms(), p.wakeups());
     } else if (verb == "end") {
         const auto deadline = Clock::now() + std::chrono::milliseconds(give_up_ms);
         while (!p.ended) {

@@ -15,12 +15,14 @@
 # - INVOKE_RUN=0: the page starts main itself, as an async ccall whose
 #   Promise settles with the exit status, also after the program has waited
 #   (a return from main after a wait reaches no onExit in this emscripten);
-#   the page then reads back the files the run wrote (FS).
+#   the page then reads back the files the run wrote (FS). Before it, the
+#   page sets the umask a shell gives (022): this emscripten starts a
+#   program with 0777, under which every file it makes would be unreadable.
 target_compile_options(dvanast_options INTERFACE -fexceptions)
 set(DVANAST_WEB_LINK_OPTIONS
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576
   -sMODULARIZE -sEXPORT_NAME=dvanast_program
   -sINVOKE_RUN=0 -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM
   -sENVIRONMENT=web,node
-  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall']")
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall']" "-sEXPORTED_FUNCTIONS=['_main','_umask']")
 target_link_options(dvanast_options INTERFACE ${DVANAST_WEB_LINK_OPTIONS})

@@ -5,11 +5,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
 #include "common/run_error.h"
+#include "common/test_scratch_folder.h"
+#include "common/text_file.h"
 
 namespace {
 
@@ -27,6 +35,9 @@ TEST(PlainEntry, StatusAndReport) {
         {"a full disk", [] { common::fail(28); }, 28, "^Runtime error 028 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$"},
         {"output before the error stays", [] { std::fputs("x", stdout); common::fail(201); }, 201,
          "^xRuntime error 201 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$"},
+        // Where the memory ran out is not known: the report names the entry.
+        {"running out of memory", [] { throw std::bad_alloc(); }, 203,
+         "^Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$"},
     };
     for (const auto& c : cases) {
         ::testing::internal::CaptureStdout();
@@ -57,6 +68,34 @@ TEST(PlainEntryDeathTest, CtrlBreakEndsAtOnceWithStatus255) {
                     common::fail(2);
                 }),
                 ::testing::ExitedWithCode(255), "^$");
+}
+
+// The new file of an output being written when the run is ended goes with
+// it: the previous file stays, and nothing else is left in the folder.
+void write_then_signal(const std::string& name, int signal) {
+    common::run_main([&] {
+        common::TextFile file(name);
+        file.create_for_writing();
+        file.write_text("new");
+        std::raise(signal);
+        file.close();
+    });
+}
+
+TEST(PlainEntryDeathTest, AnEndBySignalRemovesTheNewFile) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        common::testing::ScratchFolder folder;
+        folder.put("f.txt", "previous");
+        if (signal == SIGINT)
+            EXPECT_EXIT(write_then_signal(folder.file("f.txt"), signal), ::testing::ExitedWithCode(255), "^$");
+        else
+            EXPECT_EXIT(write_then_signal(folder.file("f.txt"), signal), ::testing::KilledBySignal(signal), "^$");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"f.txt"}) << strsignal(signal);
+        EXPECT_EQ(folder.get("f.txt"), "previous") << strsignal(signal);
+    }
 }
 
 TEST(PlainEntry, TheBreakHandlerIsTakenAwayAfterTheRun) {

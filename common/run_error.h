@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <source_location>
@@ -22,6 +23,7 @@ inline constexpr int file_not_found = 2;
 inline constexpr int bad_number = 106;
 inline constexpr int division_by_zero = 200;
 inline constexpr int range = 201;
+inline constexpr int heap_overflow = 203; // the memory ran out
 inline constexpr int real_overflow = 205;
 inline constexpr int integer_overflow = 215;
 } // namespace error
@@ -38,8 +40,29 @@ RunError make_run_error(int code, std::source_location where = std::source_locat
 // Throws RunError with the code, located at the caller.
 [[noreturn]] void fail(int code, std::source_location where = std::source_location::current());
 
+// The operating system's code of the failure just seen (errno), for a
+// failed file operation; never 0, so a failure is never taken for success
+// even when the system left no code behind (then 5, an input/output error).
+// Codes are numbered as Linux numbers them wherever the programs run, so
+// that a missing file is 2 in the web page as on the machine.
+int system_code();
+// The code of the failure `e` (an errno value such as ENOENT), as above.
+int system_code(int e);
+
+// Running out of memory, as the entry that caught it reports it: the
+// allocation that failed is not known, so the location is the entry's own
+// (the line that passes this default), where every such run ends alike.
+inline RunError out_of_memory_error(std::source_location where = std::source_location::current()) {
+    return make_run_error(error::heap_overflow, where);
+}
+
 // "Runtime error 201 at 1A2B:002A." without a line end.
 std::string run_error_message(const RunError& e);
+
+// The same message into the caller's buffer, which it always ends with a
+// 0; its length. It takes no memory of its own: it also reports running
+// out of memory.
+std::size_t format_run_error_message(const RunError& e, char* buffer, std::size_t size);
 
 // A whole number assigned to a variable of type T: 201 when it does not fit.
 template <class T>

@@ -1,7 +1,10 @@
 // The entry of the programs without a screen (the two text file tools): runs
 // the main block, reports a run-time error on standard output as
 // "Runtime error NNN at SSSS:OOOO." and a line end, and returns the exit
-// status. Ctrl+Break (SIGINT) ends the process at once with status 255.
+// status. Running out of memory is run-time error 203, reported the same
+// way. Ctrl+Break (SIGINT) ends the process at once with status 255, and
+// SIGTERM and SIGHUP end it as they would: each first removes the new file
+// of an output not yet closed, so the previous file stays as it was.
 #pragma once
 
 #include <functional>

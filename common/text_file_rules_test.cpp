@@ -79,6 +79,16 @@ TEST(TextFileReading, LinesCharactersAndTheEndOfTheText) {
          "[abc] [def] [g] T [] [h]"},
         {"read_line at a line end reads nothing", "\r\nx", "line line skip line", "[] [] [x]"},
         {"a line feed is not a line end for at_line_end", "\nx", "eol char eol", "F 10 F"},
+        // The file is read 64 KiB at a time: every look-ahead across the seam
+        // between two reads sees what lies beyond it.
+        {"a line end cut by the seam", std::string(65535, 'a') + "\r\nb", "skip line", "[b]"},
+        {"a line end just after the seam", std::string(65536, 'a') + "\r\nb", "skip line end", "[b] T"},
+        {"a line read across the seam", std::string(65530, 'a') + "\r\n" + std::string(20, 'b') + "\r\n",
+         "skip line", "[" + std::string(20, 'b') + "]"},
+        {"a 26 at the seam", std::string(65536, 'a') + "\x1a" "b", "skip end left char", "T T 26"},
+        {"a line longer than the buffer, its rest skipped", std::string(200000, 'a') + "\r\nb", "line3 skip line",
+         "[aaa] [b]"},
+        {"a number cut by the seam", std::string(65534, ' ') + "123 4", "whole whole end", "123 4 T"},
     };
     for (const auto& c : cases) EXPECT_EQ(trace(c.bytes, c.operations), c.seen) << c.what;
 }
@@ -188,6 +198,10 @@ TEST(TextFileFailures, EachEndsWithTheSystemsCode) {
     const std::string under_a_file = folder.file("plain.txt/x.txt");
     const std::string in_missing_folder = folder.file("nowhere/x.txt");
     const std::string a_folder = folder.file("folder");
+    std::filesystem::create_symlink("/dev/zero", folder.path() / "endless.txt");
+    std::filesystem::create_symlink("missing.txt", folder.path() / "dangling.txt");
+    const std::string endless = folder.file("endless.txt");
+    const std::string dangling = folder.file("dangling.txt");
 
     struct Case {
         const char* what;
@@ -203,6 +217,10 @@ TEST(TextFileFailures, EachEndsWithTheSystemsCode) {
         {"creating in a missing folder", in_missing_folder, &TextFile::create_for_writing, ENOENT},
         {"reading a folder", a_folder, &TextFile::open_for_reading, EISDIR},
         {"creating over a folder", a_folder, &TextFile::create_for_writing, EISDIR},
+        {"appending to a folder", a_folder, &TextFile::open_for_appending, EISDIR},
+        // A device has no end to add at (an endless one could never be copied).
+        {"appending through a link to a device", endless, &TextFile::open_for_appending, ESPIPE},
+        {"appending through a link to no file", dangling, &TextFile::open_for_appending, ENOENT},
     };
     for (const auto& c : cases) {
         TextFile file(c.name);

@@ -28,9 +28,11 @@
 
 namespace film_fees {
 
-// Source, then key, are opened for reading (2 when missing, and the target is
-// then left untouched), then the target is created. The letters are
-// "a" + random_below(26), the generator seeded from `now` first.
+// Source, then key, are opened for reading (2 when missing), then the target
+// is created; it replaces the target of that name only once it is complete,
+// so a run that fails on the way (a bad key number, a full disk) leaves an
+// earlier target exactly as it was, or none where there was none. The
+// letters are "a" + random_below(26), the generator seeded from `now` first.
 // Key numbers outside 0..255 end the run with 201, unreadable ones with 106.
 void scramble_file(std::string_view source, std::string_view key, std::string_view target,
                    common::Random& random, const common::TimeOfDay& now);

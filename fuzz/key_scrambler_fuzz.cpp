@@ -2,8 +2,9 @@
 // source text: the source scrambled into "kfilmy.txt" by the key and that
 // descrambled into "filmy1.txt" by the same key. Either ends normally or
 // with 106 (a key number that is not one) or 201 (a key number outside
-// 0..255, more than 255 letters for a line); a key the scrambling takes, the
-// descrambling takes too, and writes as many lines.
+// 0..255, more than 255 letters for a line), and a scrambling that fails
+// leaves no target; a key the scrambling takes, the descrambling takes too,
+// and writes as many lines.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         film_fees::scramble_file("filmy.txt", "kodovanie.txt", "kfilmy.txt", random, common::TimeOfDay{9, 41, 7, 53});
     });
     check(scrambled == 0 || scrambled == 106 || scrambled == 201, "scrambling ended with an unexpected code");
-    check(folder.has("kfilmy.txt"), "scrambling left no target");
+    check(folder.has("kfilmy.txt") == (scrambled == 0), "a failed scrambling left a target, or a good one none");
     if (scrambled != 0) return 0;
 
     int descrambled = code_of([] { film_fees::descramble_file("kfilmy.txt", "kodovanie.txt", "filmy1.txt"); });

@@ -1,6 +1,8 @@
 // copy_reader. The first line is read and left unused; "oci" then goes at
 // the end of the file, opened anew for appending, so that nothing the copy
-// holds is lost, and the close is checked so a failed write is reported.
+// holds is lost. Appending writes a copy of the file with "oci" at its end,
+// which replaces the file at the close: a run that fails (a full disk) or is
+// broken off leaves the file as it was, and never half an "oci".
 #include "text_tools/copy_reader.h"
 
 #include "common/short_string.h"

@@ -60,7 +60,7 @@ TEST(MaskingCopy, SourcesAndTheirCopies) {
     for (const auto& c : cases) EXPECT_EQ(copy_of(c.source), c.copy) << c.what;
 }
 
-TEST(MaskingCopy, ACopyThatExistsIsEmptiedFirst) {
+TEST(MaskingCopy, ACopyThatExistsIsReplaced) {
     ScratchFolder folder;
     folder.put("pr6.txt", "send");
     folder.put("kopia.txt", "a longer old copy\r\n");

@@ -124,8 +124,11 @@ TEST(TextToolPrograms, Failures) {
     }
 }
 
+// The source is read as it comes, so the copy of its first line is being
+// written when Ctrl+Break comes: the new copy is removed, the old one stays.
 TEST(TextToolPrograms, CtrlBreakWhileTheSourceNeverEnds) {
     ScratchFolder folder;
+    folder.put("kopia.txt", "old copy");
     std::string fifo = folder.file("pr6.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     int out = ::open("/dev/null", O_WRONLY);
@@ -140,10 +143,20 @@ TEST(TextToolPrograms, CtrlBreakWhileTheSourceNeverEnds) {
     }
     ASSERT_GE(writer, 0) << "end_masker never opened its source";
     ASSERT_EQ(::write(writer, "the end\r\n", 9), 9);
+    // The new copy is made once the source has opened: wait for it to be there.
+    auto new_copy_made = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (entry.path().filename().string().starts_with(".kopia.txt.")) return true;
+        return false;
+    };
+    for (int tries = 0; !new_copy_made() && tries < 10000; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(new_copy_made());
     ASSERT_EQ(::kill(pid, SIGINT), 0);
     EXPECT_EQ(wait_for(pid), 255);
     ::close(writer);
-    EXPECT_FALSE(folder.has("kopia.txt")); // the source was never read to its end
+    EXPECT_EQ(folder.get("kopia.txt"), "old copy");
+    EXPECT_FALSE(new_copy_made());
 }
 
 // Every "end" of the sample is masked: the sample is worth running.

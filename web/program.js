@@ -423,7 +423,10 @@ function start() {
     onAbort: what => finish(settings, null, before, output, 'the program stopped: ' + what),
   };
   window.dvanast_program(settings)
-    .then(module => module.ccall('main', 'number', [], [], { async: true }))
+    .then(module => {
+      module._umask(0o022); // as a shell starts a program (emscripten's own is 0777)
+      return module.ccall('main', 'number', [], [], { async: true });
+    })
     .then(status => finish(settings, status, before, output),
           error => finish(settings, null, before, output, 'the program stopped: ' + error));
 }

@@ -1,6 +1,10 @@
 // The end of every run.
 #include "screen/console/run.h"
 
+#include <new>
+
+#include "common/interrupts.h"
+
 namespace screen {
 
 namespace {
@@ -16,7 +20,15 @@ int run_block(Console& con, const MainBlock& main_block, std::string& message) {
     } catch (const BreakRequested&) {
         con.write_break_notice();
         status = status_break;
+    } catch (const common::Interrupted&) {
+        // A Ctrl+Break that came while a file's open or read waited.
+        con.write_break_notice();
+        status = status_break;
     } catch (const common::RunError& e) {
+        con.write_run_error_notice(e);
+        status = e.code;
+    } catch (const std::bad_alloc&) {
+        const common::RunError e = common::out_of_memory_error();
         con.write_run_error_notice(e);
         status = e.code;
     } catch (const InputExhausted& e) {

@@ -2,6 +2,9 @@
 // write, tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask, raise and _exit.
 #include "screen/core/signals.h"
 
+#include "common/file_output.h"
+#include "common/interrupts.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +96,7 @@ void on_stop(int) {
 }
 
 void on_end(int signal) {
+    common::remove_unfinished_files();
     put_back();
     _exit(128 + signal);
 }
@@ -100,6 +104,7 @@ void on_end(int signal) {
 // The handler is reset on entry (SA_RESETHAND) and the signal stays blocked
 // while it runs: raised again, it ends the process as it would have.
 void on_fatal(int signal) {
+    common::remove_unfinished_files();
     put_back();
     raise(signal);
 }
@@ -108,19 +113,33 @@ struct Handled {
     int signal;
     void (*handler)(int);
     int flags;
-    bool in_pipe_runs;
+    bool terminal_only; // only a run in a terminal takes it
 };
 
 constexpr int reset_hand = static_cast<int>(SA_RESETHAND);
 
 // No SA_RESTART: a wait in poll or a sleep wakes up to act on the signal.
-constexpr std::array<Handled, 13> handled{{
-    {SIGINT, on_break, 0, true},
-    {SIGWINCH, on_resize, 0, false},
-    {SIGCONT, on_continue, 0, false},
-    {SIGTSTP, on_stop, 0, false},
+// Every signal whose default is to end the process is here, so that none
+// can leave the terminal raw: those that stand for a fault of the program
+// (or dump core by default) end it by their own default once the terminal
+// is back, the others end it with 128 + the signal. A full file (SIGXFSZ)
+// and a closed pipe (SIGPIPE) are ignored, so that the write fails and the
+// failure is reported as it is. The real-time signals are added at install.
+constexpr std::array<Handled, 25> fixed_signals{{
+    {SIGINT, on_break, 0, false},
+    {SIGWINCH, on_resize, 0, true},
+    {SIGCONT, on_continue, 0, true},
+    {SIGTSTP, on_stop, 0, true},
     {SIGTERM, on_end, 0, false},
     {SIGHUP, on_end, 0, false},
+    {SIGUSR1, on_end, 0, false},
+    {SIGUSR2, on_end, 0, false},
+    {SIGALRM, on_end, 0, false},
+    {SIGVTALRM, on_end, 0, false},
+    {SIGPROF, on_end, 0, false},
+    {SIGIO, on_end, 0, false},
+    {SIGPWR, on_end, 0, false},
+    {SIGSTKFLT, on_end, 0, false},
     {SIGSEGV, on_fatal, reset_hand, false},
     {SIGBUS, on_fatal, reset_hand, false},
     {SIGFPE, on_fatal, reset_hand, false},
@@ -128,10 +147,22 @@ constexpr std::array<Handled, 13> handled{{
     {SIGABRT, on_fatal, reset_hand, false},
     {SIGQUIT, on_fatal, reset_hand, false},
     {SIGSYS, on_fatal, reset_hand, false},
+    {SIGTRAP, on_fatal, reset_hand, false},
+    {SIGXCPU, on_fatal, reset_hand, false},
+    {SIGXFSZ, nullptr, 0, false}, // nullptr: ignored
+    {SIGPIPE, nullptr, 0, false},
 }};
 
-std::array<struct sigaction, handled.size()> previous{};
-std::array<bool, handled.size()> installed{};
+// The handlers installed, by signal number, with what was there before.
+constexpr int signal_slots = 65;
+std::array<struct sigaction, signal_slots> previous{};
+std::array<bool, signal_slots> installed{};
+
+void install_one(int signal, void (*handler)(int), int flags) {
+    if (signal <= 0 || signal >= signal_slots || installed[static_cast<std::size_t>(signal)]) return;
+    set_handler(signal, handler ? handler : SIG_IGN, flags, &previous[static_cast<std::size_t>(signal)]);
+    installed[static_cast<std::size_t>(signal)] = true;
+}
 
 void at_exit() { release_terminal(true); }
 
@@ -148,21 +179,21 @@ void install(Scope scope) {
     state.breaks = 0;
     state.resized = 0;
     state.continued = 0;
-    for (std::size_t i = 0; i < handled.size(); ++i) {
-        if (scope == Scope::pipe && !handled[i].in_pipe_runs) continue;
-        set_handler(handled[i].signal, handled[i].handler, handled[i].flags, &previous[i]);
-        installed[i] = true;
-    }
+    for (const Handled& h : fixed_signals)
+        if (scope == Scope::terminal || !h.terminal_only) install_one(h.signal, h.handler, h.flags);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install_one(s, on_end, 0);
     static const bool registered = std::atexit(at_exit) == 0;
     (void)registered;
+    common::set_interrupt_check(break_noted);
 }
 
 void uninstall() {
     release_terminal(true);
-    for (std::size_t i = 0; i < handled.size(); ++i) {
-        if (!installed[i]) continue;
-        sigaction(handled[i].signal, &previous[i], nullptr);
-        installed[i] = false;
+    common::set_interrupt_check(nullptr);
+    for (int s = 1; s < signal_slots; ++s) {
+        if (!installed[static_cast<std::size_t>(s)]) continue;
+        sigaction(s, &previous[static_cast<std::size_t>(s)], nullptr);
+        installed[static_cast<std::size_t>(s)] = false;
     }
 }
 
@@ -194,6 +225,7 @@ void release_terminal(bool write_bytes) {
 bool terminal_guarded() { return state.guarded != 0; }
 
 bool take_break() { return take(state.breaks); }
+bool break_noted() { return state.breaks != 0; }
 bool take_resize() { return take(state.resized); }
 bool take_continued() { return take(state.continued); }
 void note_break() { state.breaks = 1; }

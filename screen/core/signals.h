@@ -6,12 +6,19 @@
 //   SIGWINCH          the terminal's size is to be measured again (take_resize)
 //   SIGTSTP           the terminal put back, then the process stops;
 //   SIGCONT           raw again and a full redraw noted (take_continued)
-//   SIGTERM, SIGHUP   the terminal put back, exit with 128 + the signal
-//   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS
+//   SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+//   SIGPWR, SIGSTKFLT and the real-time signals
+//                     the terminal put back, exit with 128 + the signal
+//   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS, SIGTRAP, SIGXCPU
 //                     the terminal put back, then the signal's own end
+//   SIGXFSZ, SIGPIPE  ignored: the write fails, and its failure is reported
+// Every ending first removes the unfinished new files of the run's outputs
+// (an output file is renamed over its name only once it is complete).
+// While handlers are installed, a file operation that a signal interrupts
+// gives up as a Ctrl+Break when one is noted (common/interrupts.h).
 //
-// A pipe run (no terminal) takes only SIGINT. The terminal is also put back
-// at exit. One run, and one terminal, per process at a time.
+// A pipe run (no terminal) takes all but SIGWINCH, SIGCONT and SIGTSTP. The
+// terminal is also put back at exit. One run, and one terminal, per process at a time.
 #pragma once
 
 #include <signal.h>
@@ -22,7 +29,7 @@
 namespace screen::core::signals {
 
 enum class Scope {
-    pipe,     // SIGINT only
+    pipe,     // no terminal: no resize, stop or continue of its own
     terminal, // the whole table above
 };
 
@@ -47,6 +54,7 @@ bool terminal_guarded();
 
 // Events the handlers noted since the last take.
 bool take_break();
+bool break_noted(); // a break noted and not yet taken, left for the take
 bool take_resize();
 bool take_continued();
 // A Ctrl+Break noted by someone other than SIGINT (a key in a window).

@@ -26,6 +26,10 @@ public:
     // most `wait_ms` for the first (0: look only). Ctrl+Pause/Break, or
     // closing a window, sets `break_noted`.
     virtual std::string take_keys(int wait_ms, bool& break_noted) = 0;
+    // A descriptor that becomes readable when the view has events (a
+    // window's display connection), so that a wait can sleep on it together
+    // with the terminal; -1 when the view must be looked at now and then.
+    virtual int event_fd() const { return -1; }
     // The program ended: leave the last picture as the README says.
     virtual void finish() = 0;
 };

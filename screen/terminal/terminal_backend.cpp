@@ -39,7 +39,7 @@ namespace signals = core::signals;
 // below the picture's 25 rows and visible.
 constexpr std::string_view put_back_bytes = "\x1b[?2026l\x1b[0m\x1b[r\x1b[25H\r\n\x1b[?25h";
 
-// A window's keys are pumped with waits this short between looks at the terminal.
+// A window whose events cannot be waited for (wayland's) is looked at this often.
 constexpr int window_pump_ms = 4;
 // A busy loop that shows something new at every turn idles this long at each poll.
 constexpr Nanos busy_idle = 1 * nanos_per_ms;
@@ -244,18 +244,25 @@ void TerminalBackend::wait_for_input(std::optional<Nanos> deadline) {
             const Nanos esc = std::max<Nanos>(decoder_.deadline() - t, 0);
             timeout = timeout ? std::min(*timeout, esc) : esc;
         }
+        std::array<pollfd, 2> fds{pollfd{in_fd_, POLLIN, 0}, pollfd{-1, POLLIN, 0}};
         if (pump_view) {
+            // Everything the window has is taken now, so that its connection
+            // shows anything new that comes while this waits.
             bool window_break = false;
             arrived_.push_codes(view_->take_keys(0, window_break));
             // Ctrl+Pause/Break in the window, or the window closed, is a break.
             if (window_break) break_ = true;
             if (break_arrived() || arrived_.waiting()) return;
-            const Nanos pump = window_pump_ms * nanos_per_ms;
-            timeout = timeout ? std::min(*timeout, pump) : pump;
+            fds[1].fd = view_->event_fd();
+            if (fds[1].fd < 0) {
+                const Nanos pump = window_pump_ms * nanos_per_ms;
+                timeout = timeout ? std::min(*timeout, pump) : pump;
+            }
         }
-        pollfd p{in_fd_, POLLIN, 0};
         const timespec span = core::RealClock::span(timeout.value_or(0));
-        if (ppoll(&p, 1, timeout ? &span : nullptr, &held.outside()) > 0) read_keys();
+        const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+        if (ppoll(fds.data(), count, timeout ? &span : nullptr, &held.outside()) > 0 && (fds[0].revents & (POLLIN | POLLHUP)))
+            read_keys();
     }
 }
 

@@ -23,6 +23,7 @@
 #include "screen/model/palette.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -167,6 +168,16 @@ public:
     }
 
     bool has_own_keys() const override { return window_ != nullptr; }
+
+    // The X connection, which the X server writes to whenever there is an
+    // event; on wayland none (the window is then looked at every few ms).
+    int event_fd() const override {
+        if (!window_) return -1;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_.get(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return -1;
+        return ConnectionNumber(info.info.x11.display);
+    }
 
     void finish() override { close(); }
 

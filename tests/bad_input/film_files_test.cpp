@@ -10,9 +10,12 @@
 // that gets past its key wait leaves "filmy1.txt" holding "Hra".
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,21 +91,30 @@ struct Row {
     int status;
     std::vector<std::string> screen; // from row 1, blank rows at the bottom left out
     Files written;                   // the files the run adds (or changes)
-    std::function<void(const bad_input::fs::path&)> setup = nullptr; // links, after the files are put
+    // Links and FIFOs, after the files are put; given the folder and a second one, elsewhere.
+    std::function<void(const bad_input::fs::path&, const bad_input::fs::path&)> setup = nullptr;
+    Files outside = {}; // the files elsewhere: the same before and after the run
+    std::function<void(const bad_input::fs::path&)> feed = nullptr; // a FIFO's writer, given the folder
 };
 
 void run_rows(const std::string& program, const std::vector<Row>& table) {
     for (const Row& row : table) {
         common::testing::ScratchFolder folder("dvanast-bad-input");
+        common::testing::ScratchFolder outside("dvanast-bad-input-elsewhere");
         for (const auto& [name, bytes] : row.given) folder.put(name, bytes);
-        if (row.setup) row.setup(folder.path());
-        bad_input::Run run = bad_input::run_program(program, folder.path(), "x");
+        for (const auto& [name, bytes] : row.outside) outside.put(name, bytes);
+        if (row.setup) row.setup(folder.path(), outside.path());
+        std::optional<bad_input::Feeder> feeder;
+        if (row.feed) feeder.emplace([&] { row.feed(folder.path()); });
+        bad_input::Run run = bad_input::run_program(program, folder.path(), "x", false, {.memory = 0, .seconds = 20});
+        feeder.reset();
         EXPECT_EQ(run.status, row.status) << row.what << "\n" << run.err;
         EXPECT_EQ(run.screen, row.screen) << row.what;
         EXPECT_EQ(run.out, "") << row.what;
         Files afterwards = row.given;
         for (const auto& [name, bytes] : row.written) afterwards[name] = bytes;
         bad_input::expect_files(folder.path(), afterwards, row.what);
+        bad_input::expect_files(outside.path(), row.outside, row.what + " (elsewhere)");
     }
 }
 
@@ -118,6 +130,26 @@ Files fees_given(const std::string& films, const std::string& key = fixture("key
 Files fees_written(const std::string& first_line) {
     return {{"kfilmy.txt", "@" + first_line + "\r\n"}, {"filmy1.txt", first_line + "\r\n"}};
 }
+
+// A file of a run before, which a failed run must leave as it was.
+const Files old_scrambled = {{"kfilmy.txt", "xstare\r\n"}};
+
+Files with(Files files, const Files& more) {
+    files.insert(more.begin(), more.end());
+    return files;
+}
+
+// Each name in the run's folder a link to the file of that name elsewhere.
+auto links_elsewhere(std::initializer_list<const char*> names) {
+    std::vector<std::string> linked(names.begin(), names.end());
+    return [linked](const bad_input::fs::path& folder, const bad_input::fs::path& elsewhere) {
+        for (const auto& name : linked) bad_input::fs::create_symlink(elsewhere / name, folder / name);
+    };
+}
+const Files files_elsewhere = {{"kfilmy.txt", "cudzi subor\r\n"}, {"filmy1.txt", "cudzi subor\r\n"}};
+
+// A FIFO in the folder.
+void make_fifo(const bad_input::fs::path& folder, const char* name) { ::mkfifo((folder / name).c_str(), 0600); }
 
 TEST(BadFilmFiles, FilmFees) {
     const std::string hundred = records(100, [](int i) { return "0 0 " + std::to_string(101 - i); });
@@ -170,36 +202,57 @@ TEST(BadFilmFiles, FilmFees) {
          {"H\u2192ra" + std::string(36, ' ') + pad_left("3.0", 10), "", heading_fees, "0.0"},
          fees_written("H")},
         {"an empty file", fees_given(fixture("filmy_empty.txt")), 0, {"", heading_fees, "0.0"}, fees_written("")},
+        // The film file is read three times (the table, the fees, the
+        // scrambler), each time as its writer writes it, in pieces that cut
+        // a record, a number and a line end.
+        {"a FIFO, fed for each of its three reads", fees_given(""), 0,
+         {fee_row("Hra", "3.0"), fee_row("Dom", "4.0"), "", heading_fees, "Dom", "9.0"},
+         {{"filmy.txt", "<fifo>"}, {"kfilmy.txt", "@Hra;Edo;1 2 5\r\n"}, {"filmy1.txt", "Hra;Edo;1 2 5\r\n"}},
+         [](const bad_input::fs::path& f, const bad_input::fs::path&) {
+             bad_input::fs::remove(f / "filmy.txt");
+             make_fifo(f, "filmy.txt");
+         },
+         {}, [](const bad_input::fs::path& f) {
+             bad_input::feed_fifo_each_open(f / "filmy.txt", {"Hra;Edo;1 2", " 5\r", "\nDom;Edo Vlkolinsky;9 1 5\r\n"}, 3);
+         }},
     };
     run_rows("film_fees", table);
 }
 
 // Key files: read after the key wait, when the table and the total stand on
-// the screen; the error is written behind the total. The target is created
-// only after source and key opened, so it is there, empty, after a key error.
+// the screen; the error is written behind the total. The scrambled file is
+// written whole or not at all: after a key error there is none where there
+// was none, and an old one stays as it was.
 TEST(BadFilmFiles, KeyFiles) {
     const std::string films = fixture("filmy_two_films.txt");
     const std::vector<std::string> shown = {fee_row("CD", "1.0"), fee_row("AB", "3.0"), "", heading_fees};
     auto error_row = [&](int code) { return rows(shown, "0.0" + runtime(code)); };
     const std::vector<Row> table = {
-        {"a negative position", fees_given(films, fixture("key_negative.txt")), 201, error_row(201),
-         {{"kfilmy.txt", ""}}},
-        {"a position of 256", fees_given(films, fixture("key_256.txt")), 201, error_row(201), {{"kfilmy.txt", ""}}},
-        {"a mark of 256", fees_given(films, fixture("key_mark_256.txt")), 201, error_row(201), {{"kfilmy.txt", ""}}},
+        {"a negative position", fees_given(films, fixture("key_negative.txt")), 201, error_row(201), {}},
+        {"a position of 256", fees_given(films, fixture("key_256.txt")), 201, error_row(201), {}},
+        {"a mark of 256", fees_given(films, fixture("key_mark_256.txt")), 201, error_row(201), {}},
         {"a number too long for 32 bits", fees_given(films, fixture("key_above_32_bits.txt")), 106, error_row(106),
-         {{"kfilmy.txt", ""}}},
+         {}},
         {"2^31, one above the 32-bit range", fees_given(films, fixture("key_just_above_32_bits.txt")), 106,
-         error_row(106), {{"kfilmy.txt", ""}}},
+         error_row(106), {}},
         {"-2^31, a whole number but no position", fees_given(films, fixture("key_lowest_32_bits.txt")), 201,
-         error_row(201), {{"kfilmy.txt", ""}}},
-        {"a word", fees_given(films, fixture("key_word.txt")), 106, error_row(106), {{"kfilmy.txt", ""}}},
+         error_row(201), {}},
+        {"a word", fees_given(films, fixture("key_word.txt")), 106, error_row(106), {}},
+        {"a word, the scrambled file of an earlier run there", with(fees_given(films, fixture("key_word.txt")), old_scrambled),
+         106, error_row(106), {}},
         // The group ends with the key file: both its letters go in, and come out again.
         {"a group of mark 0 to the end", fees_given(films, fixture("key_mark_zero_to_the_end.txt")), 0,
          rows(shown, "0.0"), {{"kfilmy.txt", "@A@B;Edo;1 2 5\r\n"}, {"filmy1.txt", "AB;Edo;1 2 5\r\n"}}},
-        // Every write of the descrambled copy fails: reported at its close at the latest.
-        {"filmy1.txt on a full device", fees_given(films), 28, error_row(28),
-         {{"kfilmy.txt", "@AB;Edo;1 2 5\r\n"}, {"filmy1.txt", "-> /dev/full"}},
-         [](const bad_input::fs::path& f) { bad_input::fs::create_symlink("/dev/full", f / "filmy1.txt"); }},
+        // A link in an output's place is replaced by the file, never followed:
+        // the device stays a device, a file elsewhere stays as it was.
+        {"filmy1.txt a link to a full device", fees_given(films), 0, rows(shown, "0.0"),
+         {{"kfilmy.txt", "@AB;Edo;1 2 5\r\n"}, {"filmy1.txt", "AB;Edo;1 2 5\r\n"}},
+         [](const bad_input::fs::path& f, const bad_input::fs::path&) {
+             bad_input::fs::create_symlink("/dev/full", f / "filmy1.txt");
+         }},
+        {"kfilmy.txt and filmy1.txt links to files elsewhere", fees_given(films), 0, rows(shown, "0.0"),
+         {{"kfilmy.txt", "@AB;Edo;1 2 5\r\n"}, {"filmy1.txt", "AB;Edo;1 2 5\r\n"}},
+         links_elsewhere({"kfilmy.txt", "filmy1.txt"}), files_elsewhere},
         {"no key file, an old scrambled file there", {{"filmy.txt", films}, {"kfilmy.txt", "stare\r\n"}}, 2,
          error_row(2), {}},
     };

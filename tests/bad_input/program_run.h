@@ -7,12 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <time.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -39,13 +45,15 @@ inline std::string fixture(const std::string& name) {
 }
 
 // Every entry of the folder: a file's bytes, "-> target" for a symbolic
-// link (never followed: it may point at a device), "<folder>" for a folder.
+// link (never followed: it may point at a device), "<folder>" for a folder,
+// "<fifo>" for a FIFO (never opened: it would wait for a writer).
 inline std::map<std::string, std::string> files_in(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder)) {
         std::string name = entry.path().filename().string();
         if (entry.is_symlink()) files[name] = "-> " + fs::read_symlink(entry.path()).string();
         else if (entry.is_directory()) files[name] = "<folder>";
+        else if (entry.is_fifo()) files[name] = "<fifo>";
         else files[name] = read_file(entry.path());
     }
     return files;
@@ -78,11 +86,36 @@ inline std::string drain(int fd) {
     return text;
 }
 
+// What a run may take: its address space in bytes (0: no limit), and the
+// seconds after which it is ended by SIGALRM (0: none), so that a run that
+// would wait for ever ends as 1014 instead of holding up the suite.
+struct Limits {
+    rlim_t memory = 0;
+    unsigned seconds = 0;
+};
+
+// Built with AddressSanitizer (the build in build-asan/), a program reserves
+// terabytes of address space at its start, so no run can be given a memory
+// limit, and it runs several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitized_build = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool sanitized_build = true;
+#else
+inline constexpr bool sanitized_build = false;
+#endif
+#else
+inline constexpr bool sanitized_build = false;
+#endif
+inline constexpr bool memory_limits_work = !sanitized_build;
+
 // What a run is given besides its working folder.
 struct Launch {
     std::string key_path;  // DVANAST_KEYS ("" for none)
     std::string dump_path; // DVANAST_DUMP ("" for none)
     bool unprivileged = false;
+    Limits limits = {};
 };
 
 // Runs build/bin/`program` in `folder` with standard input from /dev/null;
@@ -103,6 +136,9 @@ inline Run launch(const std::string& program, const fs::path& folder, const Laun
         else ::unsetenv("DVANAST_DUMP");
         if (::chdir(folder.c_str()) != 0) ::_exit(120);
         if (how.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(122);
+        rlimit memory{how.limits.memory, how.limits.memory};
+        if (how.limits.memory != 0 && ::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(123);
+        if (how.limits.seconds != 0) ::alarm(how.limits.seconds); // an alarm outlives the exec
         ::execl(path.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(121);
     }
@@ -125,12 +161,12 @@ inline Run launch(const std::string& program, const fs::path& folder, const Laun
 // screen). With `unprivileged`, a run as root gives up its rights first
 // (to the user nobody), so that a read-only file or folder is one for it.
 inline Run run_program(const std::string& program, const fs::path& folder, const std::string& keys,
-                       bool unprivileged = false) {
+                       bool unprivileged = false, Limits limits = {}) {
     // The keys and snapshots go outside the working folder, whose files are compared.
     common::testing::ScratchFolder dump("dvanast-bad-input");
     dump.put("keys", keys);
     const std::string dump_path = (dump.path() / "snaps").string();
-    Launch how{keys.empty() ? "" : (dump.path() / "keys").string(), keys.empty() ? "" : dump_path, unprivileged};
+    Launch how{keys.empty() ? "" : (dump.path() / "keys").string(), keys.empty() ? "" : dump_path, unprivileged, limits};
     Run run = launch(program, folder, how);
     if (!keys.empty()) {
         std::string shown = read_file(fs::path(dump_path) / "final.txt");
@@ -145,6 +181,76 @@ inline Run run_program(const std::string& program, const fs::path& folder, const
     }
     run.out = mask_location(run.out);
     return run;
+}
+
+// A writer of a FIFO while a program runs: `feed` runs in a process of its
+// own (a FIFO's open waits for the other end, so the writer cannot be the
+// test itself, which waits for the program), and that process is ended when
+// the feeder goes, also when `feed` never ends of itself.
+class Feeder {
+public:
+    explicit Feeder(const std::function<void()>& feed) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            feed();
+            ::_exit(0);
+        }
+    }
+    ~Feeder() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    Feeder(const Feeder&) = delete;
+    Feeder& operator=(const Feeder&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
+inline void pause_ms(long ms) {
+    timespec t{ms / 1000, (ms % 1000) * 1000000};
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+// For a Feeder: opens the FIFO (waiting for its reader), writes the pieces
+// with a pause before each but the first, and closes it; with `stay`, the
+// writer keeps the FIFO open instead, so the reader never sees its end.
+inline void feed_fifo(const fs::path& fifo, const std::vector<std::string>& pieces, long pause = 50,
+                      bool stay = false) {
+    int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) pause_ms(pause);
+        if (::write(fd, pieces[i].data(), pieces[i].size()) != static_cast<ssize_t>(pieces[i].size())) break;
+    }
+    if (stay) pause_ms(3600 * 1000);
+    ::close(fd);
+}
+
+// For a Feeder: the same text for each of `times` opens of the FIFO by its
+// reader. Each round closes its end, so the reader sees the end of the
+// text, and waits for the reader to close its own (the close shows as an
+// inotify event on the FIFO) before it opens again: a writer back too soon
+// would run on into the read before.
+inline void feed_fifo_each_open(const fs::path& fifo, const std::vector<std::string>& pieces, int times) {
+    int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, fifo.c_str(), IN_CLOSE_NOWRITE) < 0) return;
+    for (int round = 0; round < times; ++round) {
+        int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (i > 0) pause_ms(20);
+            if (::write(fd, pieces[i].data(), pieces[i].size()) != static_cast<ssize_t>(pieces[i].size())) break;
+        }
+        ::close(fd);
+        alignas(inotify_event) char events[4096];
+        while (::read(watch, events, sizeof events) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(watch);
 }
 
 // A file expected afterwards: its bytes, where each '@' stands for one

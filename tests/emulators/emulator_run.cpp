@@ -123,11 +123,21 @@ std::string EmulatorRun::run_on_display(const std::string& command, int* status)
 }
 
 const std::string& EmulatorRun::window() {
-    for (int i = 0; i < 200 && window_.empty() && pid_ > 0; ++i) {
+    // A loaded machine can take long to start an emulator that reads its fonts.
+    for (int i = 0; i < 600 && window_.empty() && pid_ > 0; ++i) {
         const std::string out = run_on_display("xdotool search --onlyvisible --name " + quoted("^" + title_ + "$") + " 2>/dev/null");
         window_ = out.substr(0, out.find('\n'));
-        if (window_.empty()) pause_ms(100);
+        if (!window_.empty()) break;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            why_no_window_ = WIFEXITED(status) ? "it ended with status " + std::to_string(WEXITSTATUS(status))
+                                               : "it was killed by signal " + std::to_string(WTERMSIG(status));
+            break;
+        }
+        pause_ms(100);
     }
+    if (window_.empty() && why_no_window_.empty()) why_no_window_ = "none mapped within 60 s";
     return window_;
 }
 

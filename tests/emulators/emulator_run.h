@@ -47,8 +47,10 @@ public:
     EmulatorRun(const EmulatorRun&) = delete;
     EmulatorRun& operator=(const EmulatorRun&) = delete;
 
-    // The emulator's window id, waiting up to 20 s for it to map; "" when none came.
+    // The emulator's window id, waiting up to 60 s for it to map; "" when
+    // none came, and then why_no_window() says what was seen.
     const std::string& window();
+    const std::string& why_no_window() const { return why_no_window_; }
     // The window as it is now; null when it cannot be taken.
     std::optional<screen::Image> screenshot();
     // A screenshot once two taken 150 ms apart are the same and `ready`
@@ -67,6 +69,7 @@ private:
     std::string title_;
     std::filesystem::path folder_;
     std::string window_;
+    std::string why_no_window_;
     pid_t pid_ = -1;
     int shots_ = 0;
 };

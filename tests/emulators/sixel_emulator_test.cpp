@@ -109,7 +109,7 @@ void show_surveys(const Case& c) {
                     {SIXEL_SHOW, report, "--black", c.black == SixelBlack::drawn ? "drawn" : "background", "--registers",
                      c.registers == SixelRegisters::rgb_8bit ? "rgb" : "percent", "chart", "spiral"},
                     scratch.path());
-    ASSERT_NE(run.window(), "") << "no window of " << emulators::name_of(c.emulator);
+    ASSERT_NE(run.window(), "") << "no window of " << emulators::name_of(c.emulator) << ": " << run.why_no_window();
     ASSERT_TRUE(wait_for_line(report, "shown 1 ", 30)) << "the tool did not show the chart; its report:\n"
                                                           << read_file(report);
 

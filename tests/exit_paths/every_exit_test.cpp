@@ -42,7 +42,7 @@ bool given_back(const PtyChild& child) {
 }
 
 struct Row {
-    const char* what;
+    std::string what;
     const char* program;
     std::string running;                 // on the screen once the program runs
     std::function<void(PtyChild&)> end;  // what ends it
@@ -74,7 +74,7 @@ void stop_then_kill(PtyChild& c, int signal) {
 }
 
 TEST(EveryExit, GivesTheTerminalBack) {
-    const std::vector<Row> table = {
+    std::vector<Row> table = {
         {"normal end", "star_wave", "*", [](PtyChild& c) { type(c, "k"); }, {true, 0}, ""},
         {"run-time error", "star_shapes", "Zadaj pocet hviezdiciek: ", [](PtyChild& c) { type(c, "300\r"); },
          {true, 201}, "Runtime error 201 at "},
@@ -99,6 +99,22 @@ TEST(EveryExit, GivesTheTerminalBack) {
         {"SIGTSTP, then SIGHUP and SIGCONT", "triple_dice", "Pocet pokusov: ",
          [](PtyChild& c) { stop_then_kill(c, SIGHUP); }, {true, 128 + SIGHUP}, ""},
     };
+    // Every other signal whose default ends the process: the terminal is
+    // given back first. A full file and a closed pipe are ignored (the
+    // write they would stop fails instead), so the program goes on.
+    for (int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGRTMIN + 3})
+        table.push_back({"signal " + std::string(strsignal(signal)), "star_wave", "*", [signal](PtyChild& c) { c.send_signal(signal); },
+                         {true, 128 + signal}, ""});
+    for (int signal : {SIGTRAP, SIGXCPU})
+        table.push_back({"signal " + std::string(strsignal(signal)), "star_wave", "*", [signal](PtyChild& c) { c.send_signal(signal); },
+                         {false, signal}, ""});
+    for (int signal : {SIGXFSZ, SIGPIPE})
+        table.push_back({"signal " + std::string(strsignal(signal)), "star_wave", "*",
+                         [signal](PtyChild& c) {
+                             c.send_signal(signal);
+                             type(c, "k");
+                         },
+                         {true, 0}, ""});
     for (const Row& row : table) {
         PtyChild child(program(row.program), 30, 80, environment);
         ASSERT_TRUE(child.wait_until([&](const VirtualTerminal& t) { return t.shows(row.running); }))
