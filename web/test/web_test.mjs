@@ -26,11 +26,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { createServer } from 'node:http';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, extname, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { readPng } from './png.mjs';
+import { serveSite } from './site_server.mjs';
 
 const [sourceDir, binDir, siteDir] = process.argv.slice(2).map(p => p && resolve(p));
 const chromiumPath = process.env.DVANAST_CHROMIUM || '/usr/bin/chromium';
@@ -92,29 +92,19 @@ function nativeRun(program, dir, script) {
 
 // ---- The site and the browser ---------------------------------------------------
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
-                '.css': 'text/css', '.png': 'image/png', '.txt': 'text/plain' };
-let server, origin, browser;
+let site, origin, browser;
 const consoleErrors = [];
 
 before(async () => {
-  server = createServer((request, response) => {
-    const path = join(siteDir, decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    if (!path.startsWith(siteDir) || !existsSync(path) || !extname(path)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[extname(path)] || 'application/octet-stream' }).end(readFileSync(path));
-  });
-  await new Promise(r => server.listen(0, '127.0.0.1', r));
-  origin = `http://127.0.0.1:${server.address().port}`;
+  site = await serveSite(siteDir);
+  origin = site.origin;
   // Chromium's sandbox cannot start as root.
   browser = await chromium.launch({ executablePath: chromiumPath, args: process.getuid() === 0 ? ['--no-sandbox'] : [] });
 });
 
 after(async () => {
   await browser?.close();
-  server?.close();
+  site?.close();
   rmSync(scratchRoot, { recursive: true, force: true });
 });
 
