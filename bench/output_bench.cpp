@@ -61,9 +61,9 @@ public:
     common::TimeOfDay time_of_day() override { return inner_->time_of_day(); }
     bool take_break() override { return inner_->take_break(); }
     bool open_graphics() override { return inner_->open_graphics(); }
-    void finish(const Frame& frame, int status) override {
+    std::optional<screen::OutputFailure> finish(const Frame& frame, int status) override {
         count(frame);
-        inner_->finish(frame, status);
+        return inner_->finish(frame, status);
     }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "common/file_output.h"
 #include "common/interrupts.h"
+#include "screen/core/terminal_guard.h"
 
 #include <unistd.h>
 
@@ -25,6 +26,7 @@ struct State {
     volatile sig_atomic_t guarded = 0; // between guard_terminal and release_terminal
     volatile sig_atomic_t raw_on = 0;  // the terminal is in raw mode now
     volatile sig_atomic_t breaks = 0, resized = 0, continued = 0;
+    int guard_fd = -1; // to the guard process (terminal_guard.h)
 };
 
 State state;
@@ -41,12 +43,20 @@ void write_bytes_now() {
     }
 }
 
+// Tells the guard process what the terminal is now. Safe in a handler.
+void tell_guard(char what) {
+    if (state.guard_fd < 0) return;
+    while (write(state.guard_fd, &what, 1) < 0 && errno == EINTR) {
+    }
+}
+
 // The terminal as it was, the put-back bytes first. Safe in a handler.
 void put_back() {
     if (!state.raw_on) return;
     state.raw_on = 0;
     write_bytes_now();
     tcsetattr(state.in_fd, TCSANOW, &state.original);
+    tell_guard(core::guard_put_back);
 }
 
 void on_break(int) { state.breaks = 1; }
@@ -58,6 +68,7 @@ void on_continue(int) {
     // Raw again, unless the process was continued in the background: then
     // the terminal is left alone (it is raw again when it comes to the front).
     if (state.guarded && tcgetpgrp(state.in_fd) == getpgrp()) {
+        tell_guard(core::guard_raw);
         tcsetattr(state.in_fd, TCSANOW, &state.raw);
         state.raw_on = 1;
     }
@@ -207,6 +218,12 @@ void guard_terminal(const TerminalGuard& guard) {
     std::memcpy(state.bytes.data(), guard.put_back_bytes.data(), state.length);
     state.raw_on = 0;
     state.guarded = 1;
+    // The guard is told raw before the terminal is: a death in between
+    // leaves it to find the settings not raw, and do nothing.
+    if (state.guard_fd < 0)
+        state.guard_fd = start_terminal_guard(state.in_fd, state.out_fd, state.original, state.raw,
+                                              std::string_view(state.bytes.data(), state.length));
+    tell_guard(core::guard_raw);
     // Keys typed before the start stay queued, as on the PC.
     if (tcsetattr(state.in_fd, TCSADRAIN, &state.raw) == 0) state.raw_on = 1;
 }
@@ -220,6 +237,10 @@ void release_terminal(bool write_bytes) {
         tcsetattr(state.in_fd, TCSADRAIN, &state.original);
     }
     state.guarded = 0;
+    // The guard goes: the terminal is the run's no more.
+    tell_guard(core::guard_put_back);
+    if (state.guard_fd >= 0) close(state.guard_fd);
+    state.guard_fd = -1;
 }
 
 bool terminal_guarded() { return state.guarded != 0; }

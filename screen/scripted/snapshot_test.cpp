@@ -156,14 +156,15 @@ TEST(SnapshotFiles, TheFinalSnapshotCarriesTheExitStatus) {
     }
 }
 
-TEST(SnapshotFiles, AFolderThatCannotBeMadeIsReportedAndTheRunGoesOn) {
+// A snapshot that cannot be written is no success: the run goes on to its
+// end, which then has the system's code and says what failed.
+TEST(SnapshotFiles, AFolderThatCannotBeMadeEndsTheRunWithItsCode) {
     fs::path file = scratch("blocked");
     std::ofstream(file) << "a file where the folder should go";
-    testing::internal::CaptureStderr();
     auto run = run_scripted([](Console& con) { con.write("x"); }, "", (file / "sub").string());
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(err.find("snapshot final not written"), std::string::npos) << err;
+    EXPECT_EQ(run.status, 20); // ENOTDIR
+    EXPECT_EQ(run.message, "snapshot final not written: " + (file / "sub").string() + ": Not a directory");
+    EXPECT_EQ(run.text.at(1, 1).ch, 'x');
     fs::remove(file);
 }
 

@@ -71,7 +71,7 @@ public:
     common::TimeOfDay time_of_day() override { return core::local_time_of_day(); }
     bool take_break() override;
     bool open_graphics() override;
-    void finish(const Frame& frame, int status) override;
+    std::optional<OutputFailure> finish(const Frame& frame, int status) override;
 
 private:
     void measure();
@@ -279,7 +279,7 @@ bool TerminalBackend::open_graphics() {
     return view_ != nullptr;
 }
 
-void TerminalBackend::finish(const Frame& frame, int status) {
+std::optional<OutputFailure> TerminalBackend::finish(const Frame& frame, int status) {
     (void)status; // the picture ends the same way whatever the status
     handle_events();
     if (too_small_) {
@@ -295,6 +295,7 @@ void TerminalBackend::finish(const Frame& frame, int status) {
     write_out("\x1b[0m\x1b[?25h");
     terminal_modes::leave(false);
     finished_ = true;
+    return std::nullopt; // a terminal that cannot be written to is gone: there is no one to tell
 }
 
 // A terminal that can no longer be written to is gone: there is no one to tell.

@@ -324,6 +324,15 @@ std::optional<ChildEnd> PtyChild::wait_end(int timeout_ms) {
     return end_;
 }
 
+bool PtyChild::settle(const std::function<bool(const PtyChild&)>& seen, int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!seen(*this)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        pump(10);
+    }
+    return true;
+}
+
 termios PtyChild::settings_now() const {
     termios t{};
     tcgetattr(slave_, &t);

@@ -100,6 +100,7 @@ public:
     PtyChild& operator=(const PtyChild&) = delete;
 
     VirtualTerminal& terminal() { return terminal_; }
+    const VirtualTerminal& terminal() const { return terminal_; }
 
     // Keys typed into the terminal.
     void type(std::string_view bytes);
@@ -116,6 +117,10 @@ public:
     bool wait_until(const std::function<bool(const VirtualTerminal&)>& seen, int timeout_ms = 10000);
     // Reads output until the child ends; none when it is still running after `timeout_ms`.
     std::optional<ChildEnd> wait_end(int timeout_ms = 10000);
+    // After the end: reads what still comes (from a process the child left,
+    // such as its terminal's guard) until `seen` holds for the terminal and
+    // its settings; false when `timeout_ms` passed first.
+    bool settle(const std::function<bool(const PtyChild&)>& seen, int timeout_ms = 3000);
 
     // The terminal's settings and the file status flags of the child's
     // standard input, as they were before the child started and as they are now.

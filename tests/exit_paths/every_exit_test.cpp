@@ -108,6 +108,13 @@ TEST(EveryExit, GivesTheTerminalBack) {
     for (int signal : {SIGTRAP, SIGXCPU})
         table.push_back({"signal " + std::string(strsignal(signal)), "star_wave", "*", [signal](PtyChild& c) { c.send_signal(signal); },
                          {false, signal}, ""});
+    // The deaths no handler sees: the terminal's guard gives it back,
+    // while it was raw; a job stopped first had given it back already.
+    table.push_back({"SIGKILL", "star_wave", "*", [](PtyChild& c) { c.send_signal(SIGKILL); }, {false, SIGKILL}, ""});
+    table.push_back({"SIGKILL at a typed line", "star_shapes", "Zadaj pocet hviezdiciek: ",
+                     [](PtyChild& c) { c.send_signal(SIGKILL); }, {false, SIGKILL}, ""});
+    table.push_back({"SIGTSTP, then SIGKILL", "star_wave", "*", [](PtyChild& c) { stop_then_kill(c, SIGKILL); },
+                     {false, SIGKILL}, ""});
     for (int signal : {SIGXFSZ, SIGPIPE})
         table.push_back({"signal " + std::string(strsignal(signal)), "star_wave", "*",
                          [signal](PtyChild& c) {
@@ -125,6 +132,8 @@ TEST(EveryExit, GivesTheTerminalBack) {
         auto end = child.wait_end(20000);
         ASSERT_TRUE(end) << row.what << ": still running";
         EXPECT_EQ(*end, row.ended) << row.what;
+        // A guard may give the terminal back just after the end.
+        child.settle([](const PtyChild& c) { return given_back(c) && c.terminal().cursor_visible(); });
         EXPECT_EQ(screen::harness::settings_differences(child.settings_before(), child.settings_now()), "")
             << row.what;
         EXPECT_EQ(child.flags_now(), child.flags_before()) << row.what;

@@ -1,0 +1,104 @@
+// The guard process: forked from the run, it keeps only the terminal and
+// the read end of a pipe, ignores the signals that reach the terminal's
+// process group (a Ctrl+\, a hang-up, a stop), and reads what the run tells
+// it until the pipe ends.
+#include "screen/core/terminal_guard.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace screen::core {
+
+namespace {
+
+// Written whatever the shell did: they show the cursor and reset the
+// colours, the synchronized output and the scroll region (the cursor kept
+// where it is), and move nothing.
+constexpr std::string_view harmless_bytes = "\x1b[?2026l\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
+
+void write_all_now(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// Still the run's raw settings: no line editing, no echo, its break key.
+bool still_raw(int fd, const termios& raw) {
+    termios now{};
+    if (tcgetattr(fd, &now) != 0) return false;
+    const tcflag_t ours = ICANON | ECHO;
+    return (now.c_lflag & ours) == (raw.c_lflag & ours) && now.c_cc[VINTR] == raw.c_cc[VINTR];
+}
+
+[[noreturn]] void guard(int from_run, int in_fd, int out_fd, const termios& original, const termios& raw,
+                        std::string_view put_back_bytes) {
+    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM, SIGWINCH, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM})
+        signal(s, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    char last = guard_raw;
+    std::array<char, 64> told{};
+    for (;;) {
+        const ssize_t n = read(from_run, told.data(), told.size());
+        if (n > 0) {
+            last = told[static_cast<std::size_t>(n - 1)];
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break; // the run is gone
+    }
+    if (last == guard_raw) {
+        if (still_raw(in_fd, raw)) {
+            write_all_now(out_fd, put_back_bytes);
+            tcsetattr(in_fd, TCSANOW, &original);
+        } else {
+            write_all_now(out_fd, harmless_bytes);
+        }
+    }
+    _exit(0);
+}
+
+} // namespace
+
+int start_terminal_guard(int in_fd, int out_fd, const termios& original, const termios& raw,
+                         std::string_view put_back_bytes) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    // Copied before the fork: the guard touches no memory the run may be changing.
+    std::array<char, 256> bytes{};
+    const std::size_t length = std::min(put_back_bytes.size(), bytes.size());
+    std::memcpy(bytes.data(), put_back_bytes.data(), length);
+    // No handler of the run may run in the guard before it has its own.
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &before);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ends[1]);
+        const int keep[] = {ends[0], in_fd, out_fd};
+        for (int fd = 0; fd < 1024; ++fd)
+            if (fd != keep[0] && fd != keep[1] && fd != keep[2]) close(fd);
+        guard(ends[0], in_fd, out_fd, original, raw, std::string_view(bytes.data(), length));
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    close(ends[0]);
+    if (pid < 0) {
+        close(ends[1]);
+        return -1;
+    }
+    return ends[1];
+}
+
+} // namespace screen::core

@@ -1,0 +1,31 @@
+// The guard of a raw terminal, for the deaths no handler sees: a kill -9,
+// the kernel's out-of-memory killer. A small process is started with the
+// run and told each time the terminal goes raw or is put back; when the
+// program is gone (its end of the pipe closes) while the terminal was raw,
+// the guard puts the terminal's settings, cursor, colours and scroll region
+// back. After a clean end, or one a handler saw, it does nothing.
+//
+// It does not race a shell that repairs the terminal itself: it puts the
+// settings back only while they are still the run's raw ones, so a shell
+// that got there first keeps its own (only the cursor is shown again, and
+// the colours and scroll region reset, which move nothing).
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace screen::core {
+
+// What the program tells its guard, one byte a change.
+inline constexpr char guard_raw = 'r';
+inline constexpr char guard_put_back = 'p';
+
+// Starts the guard of the terminal on in_fd / out_fd: `original` and
+// `put_back_bytes` are what it puts back, `raw` what it finds while the run
+// still holds the terminal. Returns the descriptor to tell it on (one of
+// the bytes above; closing it lets the guard go), or -1 when none started.
+int start_terminal_guard(int in_fd, int out_fd, const termios& original, const termios& raw,
+                         std::string_view put_back_bytes);
+
+} // namespace screen::core
