@@ -3,6 +3,8 @@
 // is the very run of the scripted mode; this backend only shows its frames
 // on the canvas, and at a speed above 0 keeps pace with its virtual clock
 // on the page's clock. The page's own keys play no part.
+#include <optional>
+
 #include "screen/web/canvas_view.h"
 #include "screen/web/page.h"
 #include "screen/web/web_backends.h"
@@ -40,10 +42,11 @@ public:
     common::TimeOfDay time_of_day() override { return scripted_->time_of_day(); }
     bool open_graphics() override { return scripted_->open_graphics(); }
 
-    void finish(const Frame& frame, int status) override {
+    std::optional<OutputFailure> finish(const Frame& frame, int status) override {
         canvas_.note(frame);
-        scripted_->finish(frame, status);
+        std::optional<OutputFailure> failed = scripted_->finish(frame, status);
         canvas_.show();
+        return failed;
     }
 
 private:

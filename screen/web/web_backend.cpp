@@ -9,6 +9,7 @@
 // for keys gets a turn of the browser about every frame, so that its
 // picture shows and its keys arrive.
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,11 @@ public:
 
     common::TimeOfDay time_of_day() override { return web::time_of_day(); }
     bool open_graphics() override { return true; } // the canvas shows it
-    void finish(const Frame& frame, int) override {
+    // The canvas is all it writes, and that cannot fail.
+    std::optional<OutputFailure> finish(const Frame& frame, int) override {
         canvas_.note(frame);
         canvas_.show();
+        return std::nullopt;
     }
 
 private:
