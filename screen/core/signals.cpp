@@ -249,7 +249,6 @@ bool take_break() { return take(state.breaks); }
 bool break_noted() { return state.breaks != 0; }
 bool take_resize() { return take(state.resized); }
 bool take_continued() { return take(state.continued); }
-void note_break() { state.breaks = 1; }
 
 FlagSignalsHeld::FlagSignalsHeld() {
     sigset_t flagged;
