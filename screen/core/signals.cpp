@@ -1,5 +1,6 @@
 // The handlers and the one static State they read. Handlers call only
-// write, tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask, raise and _exit.
+// write, unlink, tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask, raise
+// and _exit.
 #include "screen/core/signals.h"
 
 #include "common/file_output.h"
