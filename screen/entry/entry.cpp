@@ -72,11 +72,16 @@ bool open_closed_standard_files() {
 }
 
 // A key script: scripted; a terminal on both standard input and output:
-// terminal; anything else: pipe.
+// terminal, unless TERM says it can do nothing (dumb, or no TERM at all):
+// then pipe, as for anything else, with a line that says so.
 std::unique_ptr<Backend> make_backend(const core::Settings& settings, const GraphicsViews& views, bool output_closed) {
     if (!settings.keys.empty()) return make_scripted_backend(read_script(settings.keys), settings.dump, true);
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
-        return make_terminal_backend(STDIN_FILENO, STDOUT_FILENO, settings, views);
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+        if (!settings.term.empty() && settings.term != "dumb")
+            return make_terminal_backend(STDIN_FILENO, STDOUT_FILENO, settings, views);
+        std::fprintf(stderr, "%s: TERM is %s, so no screen is drawn: keys are read as typed lines, the last screen is printed at the end\n",
+                     program_invocation_short_name, settings.term.empty() ? "not set" : "dumb");
+    }
     return make_pipe_backend(STDIN_FILENO, STDOUT_FILENO, output_closed);
 }
 
