@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: load PROCESSES SECONDS\n");
         return 2;
     }
+    // A group of its own, which the stop ends whole (and nothing beyond it).
+    setpgid(0, 0);
     const int processes = std::atoi(argv[1]);
     const auto seconds = std::chrono::seconds(std::atoi(argv[2]));
     std::vector<pid_t> children;

@@ -16,6 +16,7 @@
 #include "island_areas/island_survey.h"
 #include "screen/scripted/scripted_backend.h"
 #include "screen/console/console.h"
+#include "screen/model/cp437.h"
 #include "screen/console/run.h"
 #include "screen/terminal/renderer.h"
 #include "text_drawings/star_wave.h"
@@ -38,6 +39,7 @@ struct Tally {
     long long graphics_presents = 0; // presents that found the framebuffer changed
     long long polls = 0;             // presents of any kind (each wait presents)
     long long single_cell_presents = 0, single_cell_bytes = 0; // presents of one changed cell
+    long long single_cell_floor_bytes = 0; // the least those presents need (floor_of_step)
 };
 
 using Cells = std::array<screen::Cell, TextScreen::columns * TextScreen::rows>;
@@ -61,9 +63,9 @@ public:
     common::TimeOfDay time_of_day() override { return inner_->time_of_day(); }
     bool take_break() override { return inner_->take_break(); }
     bool open_graphics() override { return inner_->open_graphics(); }
-    void finish(const Frame& frame, int status) override {
+    std::optional<screen::OutputFailure> finish(const Frame& frame, int status) override {
         count(frame);
-        inner_->finish(frame, status);
+        return inner_->finish(frame, status);
     }
 
 private:
@@ -84,10 +86,16 @@ private:
         std::move(shown_.begin() + shift, shown_.end(), shown_.begin());
         std::fill(shown_.end() - shift, shown_.end(), screen::Cell{0, 0xFF, 0xFF});
         long long changed = 0;
+        std::size_t last_changed = 0;
         for (std::size_t i = 0; i < shown_.size(); ++i)
-            if (shown_[i] != text.cells()[i]) ++changed;
+            if (shown_[i] != text.cells()[i]) {
+                ++changed;
+                last_changed = i;
+            }
         tally_.changed_cells += changed;
         shown_ = text.cells();
+        const long long floor = changed == 1 ? floor_of_step(text, last_changed) : 0;
+        cursor_ = static_cast<std::size_t>((text.cursor_y() - 1) * TextScreen::columns + text.cursor_x() - 1);
         const std::string bytes = renderer_.present(text);
         if (bytes.empty()) return;
         ++tally_.presents;
@@ -95,14 +103,42 @@ private:
         if (changed == 1 && scrolled == 0) {
             ++tally_.single_cell_presents;
             tally_.single_cell_bytes += static_cast<long long>(bytes.size());
+            tally_.single_cell_floor_bytes += floor;
         }
         full_.redraw_all();
         tally_.full_bytes += static_cast<long long>(full_.present(text).size());
     }
 
+    // The least bytes any terminal output needs for a step that changes the
+    // one cell at `index`: its glyph; a colour change where the pen's
+    // colours are not the cell's (ESC [ n m, 5 bytes, 8 for both colours, in
+    // the 16 colours); and the cheapest move there from where the last step
+    // left the cursor: nothing, a backspace a column to the left, a carriage
+    // return (and line feeds) to column 1, else a control sequence (at least
+    // ESC, [ and its final: 3 bytes).
+    long long floor_of_step(const TextScreen& text, std::size_t index) {
+        const screen::Cell& c = text.cells()[index];
+        long long bytes = static_cast<long long>(screen::cp437_utf8(c.ch).size());
+        const bool fg = c.ch != ' ' && c.fg != pen_fg_, bg = c.bg != pen_bg_;
+        bytes += fg && bg ? 8 : fg || bg ? 5 : 0;
+        const auto columns = static_cast<std::size_t>(TextScreen::columns);
+        const long long x = static_cast<long long>(index % columns), y = static_cast<long long>(index / columns);
+        const long long cx = static_cast<long long>(cursor_ % columns), cy = static_cast<long long>(cursor_ / columns);
+        long long move = 3;
+        if (x == cx && y == cy) move = 0;
+        else if (y == cy && x < cx && cx - x < 3) move = cx - x;
+        else if (x == 0 && y >= cy && y - cy < 2) move = (cx != 0) + (y - cy);
+        bytes += move;
+        pen_fg_ = c.fg;
+        pen_bg_ = c.bg;
+        return bytes;
+    }
+
     std::unique_ptr<Backend> inner_;
     screen::TerminalRenderer renderer_, full_;
     Tally& tally_;
+    std::size_t cursor_ = 0;
+    int pen_fg_ = -1, pen_bg_ = -1;
     Cells shown_;
     std::uint64_t scrolls_seen_ = 0;
     bool graphics_seen_ = false;
@@ -144,6 +180,8 @@ void BM_IslandReveal(benchmark::State& state) {
     state.counters["single_cell_steps"] = static_cast<double>(t.single_cell_presents);
     state.counters["bytes_per_single_cell_step"] =
         static_cast<double>(t.single_cell_bytes) / static_cast<double>(t.single_cell_presents);
+    state.counters["floor_bytes_per_single_cell_step"] =
+        static_cast<double>(t.single_cell_floor_bytes) / static_cast<double>(t.single_cell_presents);
     set_label(state);
 }
 

@@ -74,8 +74,11 @@ struct Probe {
         if (ended || now - last_look < std::chrono::milliseconds(10)) return;
         last_look = now;
         std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-        for (std::string line; std::getline(f, line);)
+        for (std::string line; std::getline(f, line);) {
+            // Before its exec the child is still the probe: not the program's memory.
+            if (line.starts_with("Name:") && line.find("pty_probe") != std::string::npos) return;
             if (line.starts_with("VmHWM:")) peak_kib = std::max(peak_kib, std::atol(line.c_str() + 6));
+        }
     }
 
     double ms(Clock::time_point t) const { return std::chrono::duration<double, std::milli>(t - start).count(); }

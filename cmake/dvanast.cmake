@@ -9,6 +9,17 @@ target_compile_options(dvanast_options INTERFACE -Wall -Wextra -Wpedantic -Wshad
 if(DVANAST_WERROR)
   target_compile_options(dvanast_options INTERFACE -Werror)
 endif()
+# A compiler whose C++ library has no working <source_location> (clang 14
+# with the system's library in the fuzzing build, emscripten 3.1.6 in the
+# web page's build) gets ours first on the include path.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles("
+#include <source_location>
+int main() { return static_cast<int>(std::source_location::current().line()); }"
+  DVANAST_HAS_SOURCE_LOCATION)
+if(NOT DVANAST_HAS_SOURCE_LOCATION)
+  target_include_directories(dvanast_options SYSTEM BEFORE INTERFACE ${CMAKE_CURRENT_LIST_DIR}/fill)
+endif()
 if(DVANAST_SANITIZE)
   target_compile_options(dvanast_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(dvanast_options INTERFACE -fsanitize=address,undefined)
@@ -41,6 +52,9 @@ endfunction()
 # dvanast_test(NAME SOURCES... [LIBS ...] [LABELS ...]): a GoogleTest executable
 # in build/tests, registered with CTest. Tests run in their own scratch folder.
 function(dvanast_test name)
+  if(NOT DVANAST_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})

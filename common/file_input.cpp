@@ -30,7 +30,7 @@ void FileInput::open(const std::string& name, std::source_location where) {
     struct stat st {};
     // A folder opens for reading, but holds no text: said at the open, as a missing file is.
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int code = S_ISDIR(st.st_mode) ? EISDIR : system_code();
+        int code = S_ISDIR(st.st_mode) ? system_code(EISDIR) : system_code();
         ::close(fd);
         fail(code, where);
     }

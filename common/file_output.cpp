@@ -78,9 +78,8 @@ int make_new_file(const std::string& name, std::string& path) {
     std::string start = (folder == "." ? std::string() : folder) + "." + base_of(name) + ".";
     for (int tries = 0; tries < 100; ++tries) {
         unsigned char random[6];
-        if (retry_interrupted([&] { return ::getrandom(random, sizeof random, 0); }) !=
-            static_cast<ssize_t>(sizeof random))
-            return -1;
+        // getentropy, not getrandom: the web page's C library has only the first.
+        if (::getentropy(random, sizeof random) != 0) return -1;
         path = start;
         for (unsigned char r : random) path += letters[r % (sizeof letters - 1)];
         int fd = retry_interrupted([&] {
@@ -137,8 +136,8 @@ void FileOutput::open_new(const std::string& name, bool copy_contents, std::sour
     struct stat old {};
     bool exists = retry_interrupted([&] { return ::lstat(name.c_str(), &old); }) == 0;
     if (!exists && errno != ENOENT) fail(system_code(), where);
-    if (!exists && copy_contents) fail(ENOENT, where);
-    if (exists && S_ISDIR(old.st_mode)) fail(EISDIR, where);
+    if (!exists && copy_contents) fail(system_code(ENOENT), where);
+    if (exists && S_ISDIR(old.st_mode)) fail(system_code(EISDIR), where);
     if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return open_directly(name, copy_contents, where);
 
     mode_t mode = created_mode();
@@ -166,8 +165,8 @@ void FileOutput::open_new(const std::string& name, bool copy_contents, std::sour
         if (source.fd < 0) fail(system_code(), where);
         struct stat st {};
         if (::fstat(source.fd, &st) != 0) fail(system_code(), where);
-        if (S_ISDIR(st.st_mode)) fail(EISDIR, where);
-        if (!S_ISREG(st.st_mode)) fail(ESPIPE, where); // endless, or no end to find
+        if (S_ISDIR(st.st_mode)) fail(system_code(EISDIR), where);
+        if (!S_ISREG(st.st_mode)) fail(system_code(ESPIPE), where); // endless, or no end to find
         mode = st.st_mode & 0777;
         owner = st.st_uid;
         group = st.st_gid;

@@ -38,11 +38,17 @@ public:
         set(SIGINT, end_at_break, 0, previous_[0]);
         set(SIGTERM, end_at_signal, SA_RESETHAND, previous_[1]);
         set(SIGHUP, end_at_signal, SA_RESETHAND, previous_[2]);
+        // A file over the size limit, or a closed pipe, fails the write
+        // instead, which is reported as the run-time error it is.
+        set(SIGXFSZ, SIG_IGN, 0, previous_[3]);
+        set(SIGPIPE, SIG_IGN, 0, previous_[4]);
     }
     ~SignalHandlers() {
         ::sigaction(SIGINT, &previous_[0], nullptr);
         ::sigaction(SIGTERM, &previous_[1], nullptr);
         ::sigaction(SIGHUP, &previous_[2], nullptr);
+        ::sigaction(SIGXFSZ, &previous_[3], nullptr);
+        ::sigaction(SIGPIPE, &previous_[4], nullptr);
     }
     SignalHandlers(const SignalHandlers&) = delete;
     SignalHandlers& operator=(const SignalHandlers&) = delete;
@@ -56,7 +62,7 @@ private:
         ::sigaction(signal, &action, &previous);
     }
 
-    struct sigaction previous_[3] {};
+    struct sigaction previous_[5] {};
 };
 
 // The report goes to standard output, ended by the system's line end. It is

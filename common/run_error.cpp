@@ -30,7 +30,31 @@ RunError make_run_error(int code, std::source_location where) {
 
 void fail(int code, std::source_location where) { throw make_run_error(code, where); }
 
-int system_code() { return errno != 0 ? errno : EIO; }
+namespace {
+
+// The failures a file operation can meet, with the numbers Linux gives them:
+// the web page's C library numbers them otherwise (a missing file is 44
+// there).
+struct LinuxNumber {
+    int value;
+    int number;
+};
+constexpr LinuxNumber linux_numbers[] = {
+    {EPERM, 1},   {ENOENT, 2},  {EIO, 5},     {EBADF, 9},        {EAGAIN, 11},  {ENOMEM, 12},
+    {EACCES, 13}, {EBUSY, 16},  {EEXIST, 17}, {EXDEV, 18},       {ENOTDIR, 20}, {EISDIR, 21},
+    {EINVAL, 22}, {ENFILE, 23}, {EMFILE, 24}, {ETXTBSY, 26},     {EFBIG, 27},   {ENOSPC, 28},
+    {ESPIPE, 29}, {EROFS, 30},  {EMLINK, 31}, {ENAMETOOLONG, 36}, {ELOOP, 40},  {EDQUOT, 122},
+};
+
+} // namespace
+
+int system_code(int e) {
+    for (const LinuxNumber& n : linux_numbers)
+        if (n.value == e) return n.number;
+    return e;
+}
+
+int system_code() { return system_code(errno != 0 ? errno : EIO); }
 
 std::size_t format_run_error_message(const RunError& e, char* buffer, std::size_t size) {
     int n = std::snprintf(buffer, size, "Runtime error %03d at %04X:%04X.", e.code % 1000,

@@ -43,7 +43,11 @@ RunError make_run_error(int code, std::source_location where = std::source_locat
 // The operating system's code of the failure just seen (errno), for a
 // failed file operation; never 0, so a failure is never taken for success
 // even when the system left no code behind (then 5, an input/output error).
+// Codes are numbered as Linux numbers them wherever the programs run, so
+// that a missing file is 2 in the web page as on the machine.
 int system_code();
+// The code of the failure `e` (an errno value such as ENOENT), as above.
+int system_code(int e);
 
 // Running out of memory, as the entry that caught it reports it: the
 // allocation that failed is not known, so the location is the entry's own

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -24,6 +25,27 @@ TEST(RunErrorReport, MessageForm) {
         {{28, 0x00AB, 0x0C0D}, "Runtime error 028 at 00AB:0C0D."},
     };
     for (const auto& c : cases) EXPECT_EQ(common::run_error_message(c.error), c.message);
+}
+
+// The code of a failed file operation is Linux's number for it on every
+// system the programs run on (the web page's C library numbers its own
+// otherwise); here, on Linux, each is the system's own value, and a code
+// the table does not name passes as it is.
+TEST(RunErrorReport, SystemCodesAreLinuxNumbers) {
+    struct Case {
+        int value;
+        int number;
+    };
+    const Case cases[] = {
+        {ENOENT, 2}, {EIO, 5},     {EACCES, 13},  {EEXIST, 17},       {ENOTDIR, 20}, {EISDIR, 21},
+        {EINVAL, 22}, {EMFILE, 24}, {EFBIG, 27},  {ENOSPC, 28},       {ESPIPE, 29},  {EROFS, 30},
+        {ENAMETOOLONG, 36}, {ELOOP, 40}, {EDQUOT, 122}, {EHOSTDOWN, EHOSTDOWN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(common::system_code(c.value), c.number) << c.value;
+    errno = 0;
+    EXPECT_EQ(common::system_code(), 5) << "no code left behind is an input/output error";
+    errno = ENOENT;
+    EXPECT_EQ(common::system_code(), 2);
 }
 
 TEST(RunErrorReport, LocatedAtTheCaller) {

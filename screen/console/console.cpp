@@ -193,7 +193,7 @@ void Console::write_run_error_notice(const common::RunError& e) {
     text_.write("\r\n");
 }
 
-void Console::finish(int status) { backend_->finish(frame(), status); }
+std::optional<OutputFailure> Console::finish(int status) { return backend_->finish(frame(), status); }
 
 void Console::check_break() {
     if (backend_->take_break()) break_noted_ = true;

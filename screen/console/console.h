@@ -72,7 +72,7 @@ public:
     // after a run-time error, then the last present and the backend's finish.
     void write_break_notice();
     void write_run_error_notice(const common::RunError& e); // the message and a line end, at the cursor
-    void finish(int status);
+    std::optional<OutputFailure> finish(int status);
     // A Ctrl+Break noted and not yet acted on throws BreakRequested;
     // run_block asks once more when the main block has returned.
     void check_break();

@@ -35,7 +35,10 @@ int run_block(Console& con, const MainBlock& main_block, std::string& message) {
         message = e.message;
         status = status_input_exhausted;
     }
-    con.finish(status);
+    if (const std::optional<OutputFailure> failed = con.finish(status)) {
+        if (status == 0) status = failed->code;
+        message = message.empty() ? failed->message : message + "\n" + failed->message;
+    }
     return status;
 }
 

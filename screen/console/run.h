@@ -16,7 +16,9 @@ using MainBlock = std::function<void(Console&)>;
 // Runs the main block and ends the run: "^C" after a Ctrl+Break (255), the
 // message of a run-time error (its code), nothing more when the keys ran out
 // (124, with the line for standard error in `message`); then the backend's
-// finish. Returns the exit status.
+// finish, whose failure to write (a snapshot, the printed screen) makes a
+// status of 0 the failure's code and adds its line to `message`. Returns
+// the exit status.
 int run_block(Console& con, const MainBlock& main_block, std::string& message);
 
 } // namespace screen

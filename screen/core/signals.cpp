@@ -1,5 +1,6 @@
 // The handlers and the one static State they read. Handlers call only
-// write, tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask, raise and _exit.
+// write, unlink, tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask, raise
+// and _exit.
 #include "screen/core/signals.h"
 
 #include "common/file_output.h"
@@ -249,7 +250,6 @@ bool take_break() { return take(state.breaks); }
 bool break_noted() { return state.breaks != 0; }
 bool take_resize() { return take(state.resized); }
 bool take_continued() { return take(state.continued); }
-void note_break() { state.breaks = 1; }
 
 FlagSignalsHeld::FlagSignalsHeld() {
     sigset_t flagged;

@@ -57,8 +57,6 @@ bool take_break();
 bool break_noted(); // a break noted and not yet taken, left for the take
 bool take_resize();
 bool take_continued();
-// A Ctrl+Break noted by someone other than SIGINT (a key in a window).
-void note_break();
 
 // The signals whose handlers only note a flag (break, resize, continue),
 // held back while a wait looks at the flags and let in only inside its

@@ -54,29 +54,58 @@ std::string read_script(const std::string& path) {
     return text;
 }
 
+// Standard input, output and error started closed are opened on /dev/null,
+// so that no file the program opens takes their numbers (the screen printed
+// to standard output would land in it). True when standard output was closed.
+bool open_closed_standard_files() {
+    bool output_closed = false;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        if (fd == STDOUT_FILENO) output_closed = true;
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+    return output_closed;
+}
+
 // A key script: scripted; a terminal on both standard input and output:
-// terminal; anything else: pipe.
-std::unique_ptr<Backend> make_backend(const core::Settings& settings, const GraphicsViews& views) {
-    if (!settings.keys.empty()) return make_scripted_backend(read_script(settings.keys), settings.dump);
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
-        return make_terminal_backend(STDIN_FILENO, STDOUT_FILENO, settings, views);
-    return make_pipe_backend(STDIN_FILENO, STDOUT_FILENO);
+// terminal, unless TERM says it can do nothing (dumb, or no TERM at all):
+// then pipe, as for anything else, with a line that says so.
+std::unique_ptr<Backend> make_backend(const core::Settings& settings, const GraphicsViews& views, bool output_closed) {
+    if (!settings.keys.empty()) return make_scripted_backend(read_script(settings.keys), settings.dump, true);
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+        if (!settings.term.empty() && settings.term != "dumb")
+            return make_terminal_backend(STDIN_FILENO, STDOUT_FILENO, settings, views);
+        std::fprintf(stderr, "%s: TERM is %s, so no screen is drawn: keys are read as typed lines, the last screen is printed at the end\n",
+                     program_invocation_short_name, settings.term.empty() ? "not set" : "dumb");
+    }
+    return make_pipe_backend(STDIN_FILENO, STDOUT_FILENO, output_closed);
 }
 
 } // namespace
 
 int run_program(const MainBlock& main_block, const GraphicsViews& views) {
+    const bool output_closed = open_closed_standard_files();
     const core::Settings settings = core::Settings::from_environment();
     std::unique_ptr<Console> con;
     try {
-        con = std::make_unique<Console>(make_backend(settings, views));
+        con = std::make_unique<Console>(make_backend(settings, views, output_closed));
     } catch (const ScriptError& e) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, e.message.c_str());
         return status_bad_script;
     }
     std::string message;
     const int status = run_block(*con, main_block, message);
-    if (!message.empty()) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
+    // Each line of the message names the program.
+    for (std::size_t start = 0; start < message.size();) {
+        std::size_t end = message.find('\n', start);
+        if (end == std::string::npos) end = message.size();
+        std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name, static_cast<int>(end - start), message.data() + start);
+        start = end + 1;
+    }
     return status;
 }
 

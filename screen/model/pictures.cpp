@@ -1,11 +1,7 @@
-// Pictures of the two screens as RGB images, and PNG files of them.
-// The graphics screen is copied pixel for pixel through the VGA palette; the
-// text screen is drawn with the text font, 8x16 pixels a cell, ink in the
-// cell's foreground and paper in its background. No blinking, no cursor:
-// a picture shows the cells only.
-//
-// write_png reports a failure of any kind (open, encode, write, close) as
-// false, and leaves no half-written file behind it.
+// Pictures of the two screens as RGB images. The graphics screen is copied
+// pixel for pixel through the VGA palette; the text screen is drawn with the
+// text font, 8x16 pixels a cell, ink in the cell's foreground and paper in
+// its background. No blinking, no cursor: a picture shows the cells only.
 #include "screen/model/pictures.h"
 
 #include "screen/model/fonts.h"

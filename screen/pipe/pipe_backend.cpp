@@ -47,7 +47,9 @@ std::string plain_text(const TextScreen& text) {
 
 class PipeBackend final : public Backend {
 public:
-    PipeBackend(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) { signals::install(signals::Scope::pipe); }
+    PipeBackend(int in_fd, int out_fd, bool output_closed) : in_(in_fd), out_(out_fd), output_closed_(output_closed) {
+        signals::install(signals::Scope::pipe);
+    }
     ~PipeBackend() override { signals::uninstall(); }
     PipeBackend(const PipeBackend&) = delete;
     PipeBackend& operator=(const PipeBackend&) = delete;
@@ -99,11 +101,14 @@ public:
 
     bool open_graphics() override { return true; }
 
-    void finish(const Frame& frame, int status) override {
+    std::optional<OutputFailure> finish(const Frame& frame, int status) override {
         (void)status;
-        if (!core::write_all(out_, plain_text(frame.text)))
-            std::fprintf(stderr, "dvanast: the screen could not be written: %s\n", std::strerror(errno));
+        std::optional<OutputFailure> failed;
+        if (output_closed_) errno = EBADF;
+        if (output_closed_ || !core::write_all(out_, plain_text(frame.text)))
+            failed = OutputFailure{errno, std::string("the screen could not be written: ") + std::strerror(errno)};
         signals::uninstall();
+        return failed;
     }
 
 private:
@@ -153,12 +158,13 @@ private:
     bool at_end_ = false;
     bool after_cr_ = false;
     bool break_ = false;
+    bool output_closed_;
 };
 
 } // namespace
 
-std::unique_ptr<Backend> make_pipe_backend(int in_fd, int out_fd) {
-    return std::make_unique<PipeBackend>(in_fd, out_fd);
+std::unique_ptr<Backend> make_pipe_backend(int in_fd, int out_fd, bool output_closed) {
+    return std::make_unique<PipeBackend>(in_fd, out_fd, output_closed);
 }
 
 } // namespace screen

@@ -9,6 +9,8 @@ namespace screen {
 
 // Keys are the bytes of in_fd decoded as a terminal's, the clock is real,
 // and the final text screen is printed to out_fd as plain text at the end.
-std::unique_ptr<Backend> make_pipe_backend(int in_fd, int out_fd);
+// `output_closed`: standard output was closed at the start (out_fd is then
+// /dev/null): the screen cannot be printed, and the run ends saying so.
+std::unique_ptr<Backend> make_pipe_backend(int in_fd, int out_fd, bool output_closed = false);
 
 } // namespace screen

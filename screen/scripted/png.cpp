@@ -1,10 +1,12 @@
 // PNG files of the screens' pictures (libpng): written for snapshots, read
-// back by tests. write_png reports a failure of any kind (open, encode,
-// write, close) as false, and leaves no half-written file behind it.
+// back by tests. A picture is encoded in memory and written whole
+// (whole_file.h): a failure of any kind (encode, create, write, close,
+// rename) is false, and leaves no half-written file behind it.
 #include "screen/scripted/png.h"
 
+#include "screen/scripted/whole_file.h"
+
 #include <png.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -18,9 +20,14 @@ namespace {
 [[noreturn]] void on_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void on_png_warning(png_structp, png_const_charp) {}
 
+void append_to_string(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void flush_nothing(png_structp) {}
+
 // libpng reports errors by a long jump: these functions keep every object
 // with a destructor outside the part that can be jumped over.
-bool encode(std::FILE* file, const Image& image, png_bytep* rows) {
+bool encode(std::string& out, const Image& image, png_bytep* rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -32,7 +39,7 @@ bool encode(std::FILE* file, const Image& image, png_bytep* rows) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, append_to_string, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -82,36 +89,28 @@ bool decode(std::FILE* file, Image& image, std::vector<png_bytep>& rows) {
 
 } // namespace
 
-bool write_png(const std::string& path, const Image& image) {
+std::optional<std::string> encode_png(const Image& image) {
     if (image.width <= 0 || image.height <= 0 ||
-        image.rgb.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3) {
-        errno = EINVAL;
-        return false;
-    }
+        image.rgb.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3)
+        return std::nullopt;
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
     // libpng takes non-const rows but only reads them when writing.
     auto* data = const_cast<std::uint8_t*>(image.rgb.data());
     for (int y = 0; y < image.height; ++y) rows[static_cast<std::size_t>(y)] = data + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 3;
+    std::string out;
+    if (!encode(out, image, rows.data())) return std::nullopt;
+    return out;
+}
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = encode(file, image, rows.data());
-    int saved = ok ? 0 : (errno ? errno : EIO);
-    if (ok && (std::fflush(file) != 0 || std::ferror(file))) {
-        ok = false;
-        saved = errno ? errno : EIO;
+bool write_png(const std::string& path, const Image& image) {
+    const std::optional<std::string> bytes = encode_png(image);
+    if (!bytes) {
+        errno = EINVAL;
+        return false;
     }
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        saved = errno ? errno : EIO;
-    }
-    if (!ok) {
-        // Only a file of our own making is taken away, never a device.
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
-        errno = saved;
-    }
-    return ok;
+    const int error = write_whole_file(path, *bytes);
+    errno = error;
+    return error == 0;
 }
 
 std::optional<Image> read_png(const std::string& path) {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "screen/core/signals.h"
 #include "screen/scripted/script.h"
 #include "screen/scripted/scripted_backend.h"
 #include "screen/scripted/snapshot.h"
@@ -27,8 +28,16 @@ namespace {
 
 class ScriptedBackend final : public Backend {
 public:
-    ScriptedBackend(Script script, std::string dump_dir)
-        : script_(std::move(script)), dump_dir_(std::move(dump_dir)), taken_(script_.events.size(), false) {}
+    ScriptedBackend(Script script, std::string dump_dir, bool own_signals)
+        : script_(std::move(script)), dump_dir_(std::move(dump_dir)), taken_(script_.events.size(), false),
+          own_signals_(own_signals) {
+        if (own_signals_) core::signals::install(core::signals::Scope::pipe);
+    }
+    ~ScriptedBackend() override {
+        if (own_signals_) core::signals::uninstall();
+    }
+    ScriptedBackend(const ScriptedBackend&) = delete;
+    ScriptedBackend& operator=(const ScriptedBackend&) = delete;
 
     StartScreen start_screen() override {
         return {script_.start_fg, script_.start_bg, script_.start_column, script_.start_row};
@@ -82,15 +91,17 @@ public:
                 break_arrived_ = true;
             }
         }
+        if (own_signals_ && core::signals::take_break()) break_arrived_ = true;
         return std::exchange(break_arrived_, false);
     }
 
     bool open_graphics() override { return script_.graphics; }
 
-    void finish(const Frame& frame, int status) override {
+    std::optional<OutputFailure> finish(const Frame& frame, int status) override {
         present(frame);
         pass_until(now_);
         snapshot("final", now_, status);
+        return failed_;
     }
 
 private:
@@ -131,8 +142,9 @@ private:
     void snapshot(const std::string& name, Millis time, std::optional<int> exit) {
         if (dump_dir_.empty() || !text_) return;
         const Framebuffer* graphics = in_graphics_ && graphics_ ? &*graphics_ : nullptr;
-        std::string err = write_snapshot(dump_dir_, name, *text_, graphics, SnapshotMoment{time, exit});
-        if (!err.empty()) std::fprintf(stderr, "dvanast: snapshot %s not written: %s\n", name.c_str(), err.c_str());
+        const auto failed = write_snapshot(dump_dir_, name, *text_, graphics, SnapshotMoment{time, exit});
+        // The run goes on; the first failure is its end's.
+        if (failed && !failed_) failed_ = OutputFailure{failed->code, "snapshot " + name + " not written: " + failed->message};
     }
 
     std::string exhausted_message() const {
@@ -151,12 +163,14 @@ private:
     std::optional<TextScreen> text_;
     std::optional<Framebuffer> graphics_;
     bool in_graphics_ = false;
+    std::optional<OutputFailure> failed_; // the first snapshot not written
+    bool own_signals_;
 };
 
 } // namespace
 
-std::unique_ptr<Backend> make_scripted_backend(std::string_view script, const std::string& dump_dir) {
-    return std::make_unique<ScriptedBackend>(parse_script(script), dump_dir);
+std::unique_ptr<Backend> make_scripted_backend(std::string_view script, const std::string& dump_dir, bool own_signals) {
+    return std::make_unique<ScriptedBackend>(parse_script(script), dump_dir, own_signals);
 }
 
 } // namespace screen

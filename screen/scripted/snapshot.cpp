@@ -1,5 +1,6 @@
-// Snapshot files. Every file is written whole and its close checked, so a
-// full disk shows as an error and never as a short picture.
+// Snapshot files. Every file is written whole (whole_file.h) and its close
+// checked, so a full disk shows as an error and never as a short picture,
+// and a link at a snapshot's name is replaced, never followed.
 #include "screen/scripted/snapshot.h"
 
 #include <cerrno>
@@ -11,20 +12,19 @@
 #include "screen/model/cp437.h"
 #include "screen/model/pictures.h"
 #include "screen/scripted/png.h"
+#include "screen/scripted/whole_file.h"
 
 namespace screen {
 
 namespace {
 
-// "" when the file now holds `content`, else the reason.
-std::string write_file(const std::string& path, const std::string& content) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return path + ": " + std::strerror(errno);
-    int err = 0;
-    if (std::fwrite(content.data(), 1, content.size(), f) != content.size()) err = errno != 0 ? errno : EIO;
-    // fclose flushes: a write that fails only there is caught here.
-    if (std::fclose(f) != 0 && err == 0) err = errno != 0 ? errno : EIO;
-    return err == 0 ? std::string{} : path + ": " + std::strerror(err);
+SnapshotFailure failure(const std::string& path, int code) { return {code, path + ": " + std::strerror(code)}; }
+
+// None when the file now holds `content`, else what failed.
+std::optional<SnapshotFailure> write_file(const std::string& path, const std::string& content) {
+    const int error = write_whole_file(path, content);
+    if (error == 0) return std::nullopt;
+    return failure(path, error);
 }
 
 } // namespace
@@ -60,19 +60,18 @@ std::string snapshot_json(const TextScreen& text, bool graphics, const SnapshotM
     return out + "}\n";
 }
 
-std::string write_snapshot(const std::string& dir, const std::string& name, const TextScreen& text,
-                           const Framebuffer* graphics, const SnapshotMoment& when) {
+std::optional<SnapshotFailure> write_snapshot(const std::string& dir, const std::string& name, const TextScreen& text,
+                                              const Framebuffer* graphics, const SnapshotMoment& when) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) return dir + ": " + ec.message();
+    if (ec) return SnapshotFailure{ec.value(), dir + ": " + ec.message()};
     std::string base = (std::filesystem::path(dir) / name).string();
     for (auto [ext, content] : {std::pair{".txt", snapshot_text(text)}, std::pair{".colours", snapshot_colours(text)},
                                 std::pair{".json", snapshot_json(text, graphics != nullptr, when)}})
-        if (auto e = write_file(base + ext, content); !e.empty()) return e;
-    Image picture = graphics ? render_framebuffer(*graphics) : render_text_screen(text);
-    errno = 0;
-    if (!write_png(base + ".png", picture)) return base + ".png: " + std::strerror(errno != 0 ? errno : EIO);
-    return {};
+        if (auto e = write_file(base + ext, content)) return e;
+    const std::optional<std::string> png = encode_png(graphics ? render_framebuffer(*graphics) : render_text_screen(text));
+    if (!png) return SnapshotFailure{EINVAL, base + ".png: the picture could not be encoded"};
+    return write_file(base + ".png", *png);
 }
 
 } // namespace screen

@@ -24,9 +24,13 @@ std::string snapshot_colours(const TextScreen& text);
 std::string snapshot_json(const TextScreen& text, bool graphics, const SnapshotMoment& when);
 
 // Writes the four files into `dir` (created when missing). `graphics` is the
-// framebuffer when graphics is open, else null. Returns "" when all went
-// well, else what failed, for one line on standard error.
-std::string write_snapshot(const std::string& dir, const std::string& name, const TextScreen& text,
-                           const Framebuffer* graphics, const SnapshotMoment& when);
+// framebuffer when graphics is open, else null. Returns none when all went
+// well, else the system's code and what failed, for one line on standard error.
+struct SnapshotFailure {
+    int code;
+    std::string message;
+};
+std::optional<SnapshotFailure> write_snapshot(const std::string& dir, const std::string& name, const TextScreen& text,
+                                              const Framebuffer* graphics, const SnapshotMoment& when);
 
 } // namespace screen

@@ -133,6 +133,26 @@ TEST(SnapshotFiles, GraphicsModeShowsTheFramebufferAndKeepsTheTextScreen) {
     fs::remove_all(dir);
 }
 
+// In graphics mode the .txt and .colours files hold the text screen behind
+// the picture as it is when the snapshot is taken, not as it was when
+// graphics opened: the "^C" of a Ctrl+Break at the chart is in the final one.
+TEST(SnapshotFiles, GraphicsModeTextIsTheTextScreenAtThatMoment) {
+    fs::path dir = scratch("graphics-text");
+    auto run = run_scripted(
+        [](Console& con) {
+            con.write("before");
+            con.open_graphics("d:\\zq\\gdv");
+            con.read_key();
+        },
+        "wait 10 snap chart Break", dir.string());
+    ASSERT_EQ(run.status, 255);
+    const std::string chart = slurp(dir / "chart.txt"), last = slurp(dir / "final.txt");
+    EXPECT_TRUE(chart.starts_with("before" + std::string(74, ' ') + "\n" + std::string(80, ' ') + "\n")) << chart;
+    EXPECT_TRUE(last.starts_with("before^C" + std::string(72, ' ') + "\n")) << last;
+    EXPECT_NE(slurp(dir / "final.json").find("\"mode\":\"graphics\""), std::string::npos);
+    fs::remove_all(dir);
+}
+
 TEST(SnapshotFiles, TheFinalSnapshotCarriesTheExitStatus) {
     struct Case {
         const char* script;
@@ -156,14 +176,15 @@ TEST(SnapshotFiles, TheFinalSnapshotCarriesTheExitStatus) {
     }
 }
 
-TEST(SnapshotFiles, AFolderThatCannotBeMadeIsReportedAndTheRunGoesOn) {
+// A snapshot that cannot be written is no success: the run goes on to its
+// end, which then has the system's code and says what failed.
+TEST(SnapshotFiles, AFolderThatCannotBeMadeEndsTheRunWithItsCode) {
     fs::path file = scratch("blocked");
     std::ofstream(file) << "a file where the folder should go";
-    testing::internal::CaptureStderr();
     auto run = run_scripted([](Console& con) { con.write("x"); }, "", (file / "sub").string());
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(err.find("snapshot final not written"), std::string::npos) << err;
+    EXPECT_EQ(run.status, 20); // ENOTDIR
+    EXPECT_EQ(run.message, "snapshot final not written: " + (file / "sub").string() + ": Not a directory");
+    EXPECT_EQ(run.text.at(1, 1).ch, 'x');
     fs::remove(file);
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/random.h"
@@ -58,6 +59,14 @@ struct InputExhausted {
     std::string message; // one line for standard error
 };
 
+// What a backend could not write: the screen it prints (the pipe's), a
+// snapshot. The run then ends with `code` (the system's) unless the program
+// ended with a status of its own, and `message` goes to standard error.
+struct OutputFailure {
+    int code = 0;
+    std::string message; // one line, after "PROGRAM: "
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -90,8 +99,9 @@ public:
     virtual bool open_graphics() = 0;
 
     // The program's end with `status`: a last present, whatever the backend
-    // changed put back, the last picture left on show.
-    virtual void finish(const Frame& frame, int status) = 0;
+    // changed put back, the last picture left on show. What it could not
+    // write during the run or now, if anything.
+    virtual std::optional<OutputFailure> finish(const Frame& frame, int status) = 0;
 };
 
 } // namespace screen

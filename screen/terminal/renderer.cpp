@@ -98,8 +98,9 @@ std::string position(int x, int y) {
 std::string control(int n, char final) { return "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + final; }
 
 // The shortest bytes that move a cursor known to stand at (cx, cy) to (x, y),
-// without writing a cell. Line feeds are left out: the terminal's output
-// processing may add a carriage return to them.
+// without writing a cell. A line feed goes only to column 1 (the terminal's
+// output processing may add a carriage return to it) and never from row 25
+// (where it would scroll).
 std::string shortest_move(int cx, int cy, int x, int y) {
     std::string best = position(x, y);
     const auto consider = [&best](std::string candidate) {
@@ -115,6 +116,7 @@ std::string shortest_move(int cx, int cy, int x, int y) {
     else if (x > cx) horizontal = control(x - cx, 'C');
     consider(vertical + horizontal);
     if (x != cx) consider(vertical + control(x, 'G'));
+    if (x == 1 && y > cy && y <= rows) consider((cx == 1 ? "" : "\r") + std::string(static_cast<std::size_t>(y - cy), '\n'));
     return best;
 }
 

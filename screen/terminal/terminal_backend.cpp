@@ -93,7 +93,7 @@ public:
     common::TimeOfDay time_of_day() override { return core::local_time_of_day(); }
     bool take_break() override;
     bool open_graphics() override;
-    void finish(const Frame& frame, int status) override;
+    std::optional<OutputFailure> finish(const Frame& frame, int status) override;
 
 private:
     // What a pixel view in this terminal sees of it.
@@ -477,7 +477,7 @@ bool TerminalBackend::open_graphics() {
     return view_ != nullptr;
 }
 
-void TerminalBackend::finish(const Frame& frame, int status) {
+std::optional<OutputFailure> TerminalBackend::finish(const Frame& frame, int status) {
     (void)status; // the picture ends the same way whatever the status
     handle_events();
     last_text_ = &frame.text;
@@ -512,6 +512,7 @@ void TerminalBackend::finish(const Frame& frame, int status) {
     write_out(std::string("\x1b[0m\x1b[?25h") + std::string(traits_.linux_console ? own_cursor_linux : own_cursor));
     terminal_modes::leave(false);
     finished_ = true;
+    return std::nullopt; // a terminal that cannot be written to is gone: there is no one to tell
 }
 
 // A terminal that can no longer be written to is gone: there is no one to tell.

@@ -92,6 +92,7 @@ inline std::string drain(int fd) {
 struct Limits {
     rlim_t memory = 0;
     unsigned seconds = 0;
+    rlim_t file_size = RLIM_INFINITY; // the largest file it may write
 };
 
 // Built with AddressSanitizer (the build in build-asan/), a program reserves
@@ -116,6 +117,8 @@ struct Launch {
     std::string dump_path; // DVANAST_DUMP ("" for none)
     bool unprivileged = false;
     Limits limits = {};
+    std::string standard_output; // a file for it instead of the pipe; "closed" for none at all
+    std::string standard_input;  // a file for it instead of /dev/null
 };
 
 // Runs build/bin/`program` in `folder` with standard input from /dev/null;
@@ -126,10 +129,17 @@ inline Run launch(const std::string& program, const fs::path& folder, const Laun
     if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) ADD_FAILURE() << "no pipe";
     pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(out_pipe[1], STDOUT_FILENO);
+        if (how.standard_output == "closed") {
+            ::close(STDOUT_FILENO);
+        } else if (!how.standard_output.empty()) {
+            const int out = ::open(how.standard_output.c_str(), O_WRONLY);
+            ::dup2(out, STDOUT_FILENO);
+        } else {
+            ::dup2(out_pipe[1], STDOUT_FILENO);
+        }
         ::dup2(err_pipe[1], STDERR_FILENO);
-        int null_in = ::open("/dev/null", O_RDONLY);
-        ::dup2(null_in, STDIN_FILENO);
+        int in = ::open(how.standard_input.empty() ? "/dev/null" : how.standard_input.c_str(), O_RDONLY);
+        ::dup2(in, STDIN_FILENO);
         if (!how.key_path.empty()) ::setenv("DVANAST_KEYS", how.key_path.c_str(), 1);
         else ::unsetenv("DVANAST_KEYS");
         if (!how.dump_path.empty()) ::setenv("DVANAST_DUMP", how.dump_path.c_str(), 1);
@@ -139,6 +149,8 @@ inline Run launch(const std::string& program, const fs::path& folder, const Laun
         rlimit memory{how.limits.memory, how.limits.memory};
         if (how.limits.memory != 0 && ::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(123);
         if (how.limits.seconds != 0) ::alarm(how.limits.seconds); // an alarm outlives the exec
+        rlimit file_size{how.limits.file_size, how.limits.file_size};
+        if (how.limits.file_size != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &file_size) != 0) ::_exit(124);
         ::execl(path.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(121);
     }
@@ -166,7 +178,13 @@ inline Run run_program(const std::string& program, const fs::path& folder, const
     common::testing::ScratchFolder dump("dvanast-bad-input");
     dump.put("keys", keys);
     const std::string dump_path = (dump.path() / "snaps").string();
-    Launch how{keys.empty() ? "" : (dump.path() / "keys").string(), keys.empty() ? "" : dump_path, unprivileged, limits};
+    Launch how;
+    if (!keys.empty()) {
+        how.key_path = (dump.path() / "keys").string();
+        how.dump_path = dump_path;
+    }
+    how.unprivileged = unprivileged;
+    how.limits = limits;
     Run run = launch(program, folder, how);
     if (!keys.empty()) {
         std::string shown = read_file(fs::path(dump_path) / "final.txt");

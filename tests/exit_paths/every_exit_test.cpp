@@ -146,3 +146,33 @@ TEST(EveryExit, GivesTheTerminalBack) {
 }
 
 } // namespace
+
+namespace {
+
+// A terminal that can do nothing (TERM=dumb, or no TERM at all) gets no
+// control sequence: the run goes as in pipe mode, says so in one line, and
+// prints its last screen as plain text at the end.
+TEST(DumbTerminal, RunsAsAPipeAndSaysSo) {
+    for (const char* term : {"dumb", ""}) {
+        SCOPED_TRACE(std::string("TERM=") + term);
+        PtyChild child(program("star_wave"), 30, 80, {{"TERM", term}, {"COLORTERM", ""}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
+        const std::string note = std::string("star_wave: TERM is ") + (*term ? "dumb" : "not set") + ", so no screen is drawn";
+        ASSERT_TRUE(child.wait_until([&](const VirtualTerminal& t) { return t.shows(note); }));
+        child.type("x\n"); // a typed line: the terminal stays as it was, cooked
+        const auto end = child.wait_end(20000);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(*end, (ChildEnd{true, 0}));
+        EXPECT_TRUE(given_back(child));
+        int stars = 0;
+        for (int y = 1; y <= 30; ++y)
+            for (int x = 1; x <= 80; ++x)
+                if (child.terminal().cell(x, y).ch == U'*') {
+                    ++stars;
+                    EXPECT_EQ(child.terminal().cell(x, y).fg, -1) << "a colour was set at " << x << "," << y;
+                }
+        EXPECT_GT(stars, 0) << "the last screen is printed";
+        EXPECT_FALSE(child.terminal().alternate_screen_used());
+    }
+}
+
+} // namespace

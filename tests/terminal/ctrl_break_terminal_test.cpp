@@ -117,9 +117,15 @@ TEST(CtrlBreakInTerminal, EndsEveryProgramWithCaretCAndStatus255) {
          [](const PaneScreen& s) {
              // A position on the cross gets no star, but the cursor goes
              // there all the same, so "^C" may stand on the cross itself.
-             std::string cross = s.row(13);
-             if (const auto at = cross.find("^C"); at != std::string::npos) cross.replace(at, 2, "**");
-             return row_contains("^C")(s) && cross == std::string(80, '*');
+             // A star's place on row 25 leaves the cursor there, and the
+             // line end after "^C" then scrolls the whole picture up (two
+             // rows when the "^" takes the bottom-right cell).
+             for (int row : {13, 12, 11}) {
+                 std::string cross = s.row(row);
+                 if (const auto at = cross.find("^C"); at != std::string::npos) cross.replace(at, 2, "**");
+                 if (cross == std::string(80, '*')) return row_contains("^C")(s) && (row == 13 || s.row(25) == "");
+             }
+             return false;
          }},
         {"star_frame among its stars",
          {.program = "star_frame"},
