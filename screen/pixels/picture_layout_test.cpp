@@ -35,7 +35,7 @@ TEST(PictureLayout, AnImageTakesTheRoomItHasAndLeavesTheLastRow) {
         PictureLayout want;
     };
     const Case cases[] = {
-        {"xterm 80x25, 11x19 (the issue's 475 rows for 480)", terminal(80, 25, 11, 19), {true, 1, 56, 24, 608, 456}},
+        {"xterm 80x25, 11x19: 475 rows of cells for 480 pixels", terminal(80, 25, 11, 19), {true, 1, 56, 24, 608, 456}},
         {"xterm 80x25, 9x19", terminal(80, 25, 9, 19), {true, 1, 68, 24, 608, 456}},
         {"mlterm 80x25, 10x19", terminal(80, 25, 10, 19), {true, 1, 61, 24, 608, 456}},
         {"xterm 80x52: room below the text", terminal(80, 52, 9, 19), {false, 26, 72, 26, 640, 480}},
