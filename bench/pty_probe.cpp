@@ -26,6 +26,9 @@
 // runs; a program that ended before the first look gets the rusage figure,
 // which also counts the probe's memory the child had before its exec.
 // A step that waits gives up after 60 seconds with status 2.
+// As every terminal does, the probe answers the primary device attributes
+// question (ESC [ c), as a VT100 would; it answers no other question, so a
+// program that asks more goes on without knowing.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -62,6 +65,7 @@ struct Probe {
     std::string output;
     long long presents = 0;
     std::size_t scanned = 0; // output searched for present ends so far
+    std::size_t asked = 0;   // output searched for the device attributes question so far
     bool ended = false;
     int status = 0;
     rusage usage{};
@@ -94,6 +98,9 @@ struct Probe {
         if (n <= 0) return errno == EINTR || errno == EAGAIN;
         last_output = Clock::now();
         output.append(buf, static_cast<std::size_t>(n));
+        for (std::size_t at; (at = output.find("\x1b[c", asked)) != std::string::npos; asked = at + 3)
+            (void)!write(master, "\x1b[?1;2c", 7);
+        if (output.size() >= 3) asked = std::max(asked, output.size() - 2);
         for (std::size_t at; (at = output.find(present_end, scanned)) != std::string::npos;) {
             ++presents;
             scanned = at + present_end.size();
