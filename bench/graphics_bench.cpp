@@ -1,7 +1,14 @@
 // How long one present of a full, changed 640x480 frame takes: to a
 // terminal of 80x25 cells of 9x19 pixels (as sixels and as symbols, the
-// bytes thrown away), and into a window (skipped when no display is named).
+// bytes thrown away), and into a window (skipped when no display is named);
+// and the bytes of island_areas' chart in sixels, against the floor: the
+// same scaled picture encoded with 16 registers, black left as the
+// background.
+#include "island_areas/island_survey.h"
 #include "screen/core/settings.h"
+#include "screen/pixels/picture_scale.h"
+#include "screen/pixels/sixel.h"
+#include "screen/scripted/scripted_run.h"
 #include "screen/pixels/terminal_pixels.h"
 #include "screen/window/window.h"
 
@@ -37,7 +44,7 @@ void present_all(benchmark::State& state, GraphicsView& view) {
     }
 }
 
-// A terminal that takes the bytes and keeps none.
+// A terminal that takes the bytes and keeps only their count.
 class NullTerminal final : public PixelTerminal {
 public:
     NullTerminal() {
@@ -45,8 +52,13 @@ public:
         traits_.cell_height = 19;
         traits_.symbols = SymbolSet::quadrants;
     }
-    void write(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
+    void write(std::string_view bytes) override {
+        benchmark::DoNotOptimize(bytes.data());
+        written += bytes.size();
+    }
     const TerminalTraits& traits() const override { return traits_; }
+
+    std::size_t written = 0;
 
 private:
     TerminalTraits traits_;
@@ -61,6 +73,31 @@ void terminal_present(benchmark::State& state, const char* kind) {
 }
 
 void BM_TerminalPresentSixel(benchmark::State& state) { terminal_present(state, "sixel"); }
+
+// The island chart as island_areas draws it: the reveal, a key, the chart.
+Framebuffer island_chart() {
+    return run_scripted(island_areas::island_areas, "wait 31000 Enter wait 100 Break").graphics;
+}
+
+void BM_SixelBytesOfTheChart(benchmark::State& state) {
+    const Framebuffer chart = island_chart();
+    core::Settings settings = core::Settings::from_environment();
+    settings.pixels = "sixel";
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        NullTerminal terminal;
+        auto view = open_terminal_pixels(settings, terminal);
+        const std::size_t before = terminal.written;
+        view->show(chart);
+        bytes = terminal.written - before;
+    }
+    // 80x25 cells of 9x19 hold 608x456 (all rows but the cursor's).
+    const std::size_t floor =
+        pixels::encode_sixel(pixels::scale_picture(pixels::picture_of(chart), 608, 456), {}).size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["floor_bytes"] = static_cast<double>(floor);
+    state.counters["over_floor"] = static_cast<double>(bytes) / static_cast<double>(floor);
+}
 void BM_TerminalPresentSymbols(benchmark::State& state) { terminal_present(state, "symbols"); }
 
 void BM_WindowPresent(benchmark::State& state) {
@@ -75,6 +112,7 @@ void BM_WindowPresent(benchmark::State& state) {
 
 BENCHMARK(BM_TerminalPresentSixel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalPresentSymbols)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixelBytesOfTheChart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowPresent)->Unit(benchmark::kMillisecond);
 
 } // namespace
