@@ -24,8 +24,9 @@ extern "C" void end_at_break(int) {
     ::_exit(break_status);
 }
 
-// SIGTERM and SIGHUP: the handler is taken away as it is entered
-// (SA_RESETHAND), so the signal raised again ends the process as it would have.
+// Every other signal whose default ends the process: the handler is taken
+// away as it is entered (SA_RESETHAND), so the signal raised again ends the
+// process as it would have, without the unfinished new file beside an output.
 extern "C" void end_at_signal(int signal) {
     remove_unfinished_files();
     ::raise(signal);
@@ -35,34 +36,38 @@ extern "C" void end_at_signal(int signal) {
 class SignalHandlers {
 public:
     SignalHandlers() {
-        set(SIGINT, end_at_break, 0, previous_[0]);
-        set(SIGTERM, end_at_signal, SA_RESETHAND, previous_[1]);
-        set(SIGHUP, end_at_signal, SA_RESETHAND, previous_[2]);
+        set(SIGINT, end_at_break, 0);
+        for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+                           SIGSTKFLT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXCPU})
+            set(signal, end_at_signal, SA_RESETHAND);
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) set(signal, end_at_signal, SA_RESETHAND);
         // A file over the size limit, or a closed pipe, fails the write
         // instead, which is reported as the run-time error it is.
-        set(SIGXFSZ, SIG_IGN, 0, previous_[3]);
-        set(SIGPIPE, SIG_IGN, 0, previous_[4]);
+        set(SIGXFSZ, SIG_IGN, 0);
+        set(SIGPIPE, SIG_IGN, 0);
     }
     ~SignalHandlers() {
-        ::sigaction(SIGINT, &previous_[0], nullptr);
-        ::sigaction(SIGTERM, &previous_[1], nullptr);
-        ::sigaction(SIGHUP, &previous_[2], nullptr);
-        ::sigaction(SIGXFSZ, &previous_[3], nullptr);
-        ::sigaction(SIGPIPE, &previous_[4], nullptr);
+        for (int signal = 1; signal < slots; ++signal)
+            if (set_[static_cast<std::size_t>(signal)]) ::sigaction(signal, &previous_[static_cast<std::size_t>(signal)], nullptr);
     }
     SignalHandlers(const SignalHandlers&) = delete;
     SignalHandlers& operator=(const SignalHandlers&) = delete;
 
 private:
-    static void set(int signal, void (*handler)(int), int flags, struct sigaction& previous) {
+    static constexpr int slots = 65;
+
+    void set(int signal, void (*handler)(int), int flags) {
+        if (signal <= 0 || signal >= slots) return;
         struct sigaction action {};
         action.sa_handler = handler;
         action.sa_flags = flags;
         sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, &previous);
+        ::sigaction(signal, &action, &previous_[static_cast<std::size_t>(signal)]);
+        set_[static_cast<std::size_t>(signal)] = true;
     }
 
-    struct sigaction previous_[5] {};
+    struct sigaction previous_[slots] {};
+    bool set_[slots] {};
 };
 
 // The report goes to standard output, ended by the system's line end. It is

@@ -83,7 +83,7 @@ void write_then_signal(const std::string& name, int signal) {
 }
 
 TEST(PlainEntryDeathTest, AnEndBySignalRemovesTheNewFile) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGRTMIN + 2}) {
         common::testing::ScratchFolder folder;
         folder.put("f.txt", "previous");
         if (signal == SIGINT)

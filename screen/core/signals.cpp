@@ -231,13 +231,16 @@ void guard_terminal(const TerminalGuard& guard) {
 
 void release_terminal(bool write_bytes) {
     if (!state.guarded) return;
+    // Off before the settings go back, so that a continue arriving in
+    // between (a Ctrl+Z the restored settings let through) cannot make the
+    // terminal raw again after the guard was let go.
+    state.guarded = 0;
     if (write_bytes) {
         put_back();
     } else if (state.raw_on) {
         state.raw_on = 0;
         tcsetattr(state.in_fd, TCSADRAIN, &state.original);
     }
-    state.guarded = 0;
     // The guard goes: the terminal is the run's no more.
     tell_guard(core::guard_put_back);
     if (state.guard_fd >= 0) close(state.guard_fd);

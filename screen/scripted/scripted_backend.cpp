@@ -2,9 +2,8 @@
 // snapshots of the screen at points of its timeline.
 //
 // The clock moves only when the program waits: a delay moves it by its
-// length, a blocking read (and a busy loop's poll while nothing can change)
-// to the next key's time, an idle poll (the Console asks for one in busy
-// loops) by 1 ms. Events are passed in timeline order
+// length, a blocking read to the next key's time, a busy loop's poll by
+// 1 ms, whether or not anything can change. Events are passed in timeline order
 // as the clock reaches them: a snapshot is written as the screen stands
 // then, a key joins the keys that have arrived, a break is noted. When the
 // program waits for a key the script will never give, the run ends

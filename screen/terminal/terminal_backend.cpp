@@ -510,6 +510,10 @@ std::optional<OutputFailure> TerminalBackend::finish(const Frame& frame, int sta
         if (view_) view_->finish();
     }
     write_out(std::string("\x1b[0m\x1b[?25h") + std::string(traits_.linux_console ? own_cursor_linux : own_cursor));
+    // Answers to the start's questions that have not come yet would reach
+    // the shell as typed input: a run shorter than a far terminal's round
+    // trip waits for them (until a second after its start at most).
+    await_answers(answers_until_);
     terminal_modes::leave(false);
     finished_ = true;
     return std::nullopt; // a terminal that cannot be written to is gone: there is no one to tell
