@@ -91,6 +91,26 @@ int make_new_file(const std::string& name, std::string& path) {
     return -1;
 }
 
+// Every signal that can be held is held while it stands; errno passes through.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &previous_);
+    }
+    ~SignalsHeld() {
+        const int saved = errno;
+        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+        errno = saved;
+    }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous_ {};
+};
+
 // The previous file's owner and group for the new file, as far as the
 // system allows: a user who may not give a file away keeps it, and that is no failure.
 void give_owner(int fd, uid_t owner, gid_t group) {
@@ -173,13 +193,19 @@ void FileOutput::open_new(const std::string& name, bool copy_contents, std::sour
     }
 
     std::string path;
-    int fd = make_new_file(name, path);
+    int fd = -1;
+    {
+        // No ending signal between the file made and its name noted: its
+        // handler would leave the file behind.
+        const SignalsHeld held;
+        fd = make_new_file(name, path);
+        if (fd >= 0) registered_ = note_unfinished(path);
+    }
     if (fd < 0) fail(system_code(), where);
     name_ = name;
     folder_ = folder_of(name);
     new_name_ = path;
     fd_ = fd;
-    registered_ = note_unfinished(path);
     capacity_ = buffer_size;
     used_ = 0;
 
