@@ -181,7 +181,9 @@ void FileOutput::open_new(const std::string& name, bool copy_contents, std::sour
     if (copy_contents) {
         // Through a link, the file it leads to is copied, and the copy is as
         // protected as that file: the new file takes its bits and owner.
-        source.fd = retry_interrupted([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+        // Not blocking: a FIFO there is turned down at once below, not
+        // after a wait for its writer.
+        source.fd = retry_interrupted([&] { return ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
         if (source.fd < 0) fail(system_code(), where);
         struct stat st {};
         if (::fstat(source.fd, &st) != 0) fail(system_code(), where);

@@ -182,6 +182,15 @@ TEST(BadTextFiles, Tools) {
         {"copy_reader: a link to /dev/zero as its copy", "copy_reader", {},
          [](const fs::path& f, const fs::path&) { link(f, "kopia.txt", "/dev/zero"); }, 29, report(29),
          {{"kopia.txt", "-> /dev/zero"}}, {}, nullptr, {.memory = 64 << 20, .seconds = 20}},
+        // A FIFO has no end to add "oci" at either: 29 at once once its text
+        // is read, with no wait for a second writer that may never come.
+        {"copy_reader: a link to a FIFO as its copy", "copy_reader", {},
+         [](const fs::path& f, const fs::path&) {
+             ::mkfifo((f / "rura").c_str(), 0666);
+             link(f, "kopia.txt", "rura");
+         },
+         29, report(29), {{"kopia.txt", "-> rura"}, {"rura", "<fifo>"}}, {},
+         [](const fs::path& f) { bad_input::feed_fifo(f / "rura", {"the ***\r\n"}); }},
     };
     run_rows(table);
 }
