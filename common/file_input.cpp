@@ -24,6 +24,8 @@ FileInput::~FileInput() { close(); }
 
 void FileInput::open(const std::string& name, std::source_location where) {
     close();
+    // The buffer first: running out of memory for it loses no descriptor.
+    if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(buffer_size);
     errno = 0;
     int fd = retry_interrupted([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
     if (fd < 0) fail(system_code(), where); // a missing file is ENOENT, error 2
@@ -34,7 +36,6 @@ void FileInput::open(const std::string& name, std::source_location where) {
         ::close(fd);
         fail(code, where);
     }
-    if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(buffer_size);
     fd_ = fd;
     next_ = filled_ = 0;
     ended_ = false;
