@@ -64,7 +64,8 @@ bool waits_for_the_other_end(pid_t thread) {
 
 // From another thread: waits until `reader` waits in its open, interrupts
 // the wait `signals` times, then opens the FIFO's other end and writes
-// `text` (the open gives up when no reader comes within a few seconds).
+// `text` (the open gives up when no reader comes within a few seconds). No
+// text: no writer, the reader's wait is left to end by itself.
 void interrupt_then_write(pthread_t reader_thread, pid_t reader, const std::string& fifo, int signals,
                           const std::string& text, std::atomic<bool>& waited) {
     for (int i = 0; i < 5000 && !waits_for_the_other_end(reader); ++i) std::this_thread::sleep_for(1ms);
@@ -73,6 +74,7 @@ void interrupt_then_write(pthread_t reader_thread, pid_t reader, const std::stri
         ::pthread_kill(reader_thread, SIGUSR1);
         std::this_thread::sleep_for(5ms);
     }
+    if (text.empty()) return;
     for (int i = 0; i < 3000; ++i) {
         int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); // ENXIO while no reader is there
         if (fd >= 0) {
@@ -108,7 +110,7 @@ TEST(InterruptedCalls, ACtrlBreakNotedEndsTheWait) {
     std::string fifo = folder.file("f.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::atomic<bool> waited{false};
-    std::thread writer(interrupt_then_write, ::pthread_self(), thread_id(), fifo, 1, "42\r\n", std::ref(waited));
+    std::thread writer(interrupt_then_write, ::pthread_self(), thread_id(), fifo, 1, "", std::ref(waited));
     TextFile file(fifo);
     bool interrupted = false;
     try {

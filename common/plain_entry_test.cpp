@@ -98,13 +98,15 @@ TEST(PlainEntryDeathTest, AnEndBySignalRemovesTheNewFile) {
     }
 }
 
-TEST(PlainEntry, TheBreakHandlerIsTakenAwayAfterTheRun) {
-    struct sigaction before {}, during {}, after {};
-    ::sigaction(SIGINT, nullptr, &before);
-    common::run_main([&] { ::sigaction(SIGINT, nullptr, &during); });
-    ::sigaction(SIGINT, nullptr, &after);
-    EXPECT_NE(during.sa_handler, before.sa_handler);
-    EXPECT_EQ(after.sa_handler, before.sa_handler);
+TEST(PlainEntry, TheHandlersAreTakenAwayAfterTheRun) {
+    for (int signal : {SIGINT, SIGTERM, SIGPIPE, SIGRTMIN}) {
+        struct sigaction before {}, during {}, after {};
+        ::sigaction(signal, nullptr, &before);
+        common::run_main([&] { ::sigaction(signal, nullptr, &during); });
+        ::sigaction(signal, nullptr, &after);
+        EXPECT_NE(during.sa_handler, before.sa_handler) << strsignal(signal);
+        EXPECT_EQ(after.sa_handler, before.sa_handler) << strsignal(signal);
+    }
 }
 
 } // namespace

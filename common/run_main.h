@@ -3,8 +3,9 @@
 // "Runtime error NNN at SSSS:OOOO." and a line end, and returns the exit
 // status. Running out of memory is run-time error 203, reported the same
 // way. Ctrl+Break (SIGINT) ends the process at once with status 255, and
-// SIGTERM and SIGHUP end it as they would: each first removes the new file
-// of an output not yet closed, so the previous file stays as it was.
+// every other signal whose default ends the process ends it as it would:
+// each first removes the new file of an output not yet closed, so the
+// previous file stays as it was.
 #pragma once
 
 #include <functional>

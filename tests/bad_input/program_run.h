@@ -88,7 +88,8 @@ inline std::string drain(int fd) {
 
 // What a run may take: its address space in bytes (0: no limit), and the
 // seconds after which it is ended by SIGALRM (0: none), so that a run that
-// would wait for ever ends as 1014 instead of holding up the suite.
+// would wait for ever ends (1014 for a text tool, 142 for a screen program)
+// instead of holding up the suite.
 struct Limits {
     rlim_t memory = 0;
     unsigned seconds = 0;
@@ -129,6 +130,11 @@ inline Run launch(const std::string& program, const fs::path& folder, const Laun
     if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) ADD_FAILURE() << "no pipe";
     pid_t pid = ::fork();
     if (pid == 0) {
+        // Standard input first: an open after standard output is closed
+        // would take its number.
+        int in = ::open(how.standard_input.empty() ? "/dev/null" : how.standard_input.c_str(), O_RDONLY);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(err_pipe[1], STDERR_FILENO);
         if (how.standard_output == "closed") {
             ::close(STDOUT_FILENO);
         } else if (!how.standard_output.empty()) {
@@ -137,9 +143,6 @@ inline Run launch(const std::string& program, const fs::path& folder, const Laun
         } else {
             ::dup2(out_pipe[1], STDOUT_FILENO);
         }
-        ::dup2(err_pipe[1], STDERR_FILENO);
-        int in = ::open(how.standard_input.empty() ? "/dev/null" : how.standard_input.c_str(), O_RDONLY);
-        ::dup2(in, STDIN_FILENO);
         if (!how.key_path.empty()) ::setenv("DVANAST_KEYS", how.key_path.c_str(), 1);
         else ::unsetenv("DVANAST_KEYS");
         if (!how.dump_path.empty()) ::setenv("DVANAST_DUMP", how.dump_path.c_str(), 1);
