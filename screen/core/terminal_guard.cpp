@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "screen/core/sequences.h"
+
 namespace screen::core {
 
 namespace {
@@ -20,7 +22,9 @@ namespace {
 // Written whatever the shell did: they show the cursor and reset the
 // colours, the synchronized output and the scroll region (the cursor kept
 // where it is), and move nothing.
-constexpr std::string_view harmless_bytes = "\x1b[?2026l\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
+constexpr std::array<std::string_view, 6> harmless_bytes{sequences::sync_end,     sequences::sgr_reset,
+                                                       sequences::save_cursor,  sequences::scroll_region_off,
+                                                       sequences::restore_cursor, sequences::show_cursor};
 
 void write_all_now(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -64,7 +68,7 @@ bool still_raw(int fd, const termios& raw) {
             write_all_now(out_fd, put_back_bytes);
             tcsetattr(in_fd, TCSANOW, &original);
         } else {
-            write_all_now(out_fd, harmless_bytes);
+            for (std::string_view part : harmless_bytes) write_all_now(out_fd, part);
         }
     }
     _exit(0);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "screen/core/sequences.h"
 #include "screen/model/palette.h"
 
 namespace screen::pixels {
@@ -90,7 +91,8 @@ std::string encode_sixel(const Picture& picture, const SixelOptions& options) {
     std::array<bool, 16> used{};
     for (std::uint8_t c : picture.pixels) used[c & 0x0F] = true;
 
-    std::string out = "\x1bPq\"1;1;" + std::to_string(width) + ';' + std::to_string(height);
+    std::string out(sequences::sixel_begin);
+    out += "\"1;1;" + std::to_string(width) + ';' + std::to_string(height);
     // Register 0 is defined even for the background: the terminal fills with it.
     for (int c = 0; c < 16; ++c)
         if (used[static_cast<std::size_t>(c)]) append_register(out, c, options.registers);
@@ -149,7 +151,7 @@ std::string encode_sixel(const Picture& picture, const SixelOptions& options) {
     // Bands after the last one that paints add nothing: the raster box holds them.
     bands.resize(kept);
     out += bands;
-    out += "\x1b\\";
+    out += sequences::string_end;
     return out;
 }
 

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "screen/core/c_owner.h"
+#include "screen/core/sequences.h"
 #include "screen/core/utf8.h"
 #include "screen/model/palette.h"
 #include "screen/pixels/labels.h"
@@ -48,7 +49,9 @@
 namespace screen {
 namespace {
 
+namespace seq = sequences;
 using pixels::Picture;
+using seq::cursor_to;
 using pixels::PictureLayout;
 
 enum class Output { sixel, kitty, symbols };
@@ -60,10 +63,6 @@ using CanvasConfig = core::COwner<ChafaCanvasConfig, chafa_canvas_config_unref>;
 void free_gstring(GString* s) { g_string_free(s, TRUE); }
 using Printed = core::COwner<GString, free_gstring>;
 
-std::string cursor_to(int row, int column) {
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
-
 class TerminalPixels final : public GraphicsView {
 public:
     TerminalPixels(const core::Settings& settings, PixelTerminal& terminal, Output output, TermInfo info)
@@ -73,13 +72,14 @@ public:
 
     void show(const Framebuffer& fb) override {
         if (!stale_ && shown_once_ && fb.version() == shown_version_) return;
-        std::string out = "\x1b[?2026h";
+        std::string out(seq::sync_begin);
         switch (output_) {
         case Output::sixel: out += sixel_of(fb); break;
         case Output::kitty: out += kitty_of(fb); break;
         case Output::symbols: out += symbols_of(fb); break;
         }
-        out += "\x1b[0m\x1b[?2026l";
+        out += seq::sgr_reset;
+        out += seq::sync_end;
         terminal_.write(out);
         shown_version_ = fb.version();
         shown_once_ = true;
@@ -137,7 +137,7 @@ private:
                                      Framebuffer::height, Framebuffer::width * 4);
         const Printed printed{chafa_canvas_print(canvas.get(), info_.get())};
         // The last picture goes before the new one.
-        return "\x1b_Ga=d\x1b\\" + cursor_to(layout_.top_row, 1) + std::string(printed->str, printed->len);
+        return std::string(seq::kitty_delete_images) + cursor_to(layout_.top_row, 1) + std::string(printed->str, printed->len);
     }
 
     std::string symbols_of(const Framebuffer& fb) const {

@@ -24,9 +24,6 @@ struct AsciiGlyph {
 };
 AsciiGlyph ascii_glyph(std::uint8_t code);
 
-inline constexpr std::string_view line_drawing_on = "\x1b(0";
-inline constexpr std::string_view line_drawing_off = "\x1b(B";
-
 // Whether a locale name (LC_ALL, LC_CTYPE or LANG, as set) has UTF-8 as
 // its codeset: "C.UTF-8", "sk_SK.utf8"; not "C", "POSIX", "sk_SK.ISO-8859-2"
 // or "".

@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 
+#include "screen/core/sequences.h"
 #include "screen/core/utf8.h"
 #include "screen/model/cp437.h"
 
@@ -17,7 +18,7 @@ namespace screen {
 
 namespace {
 
-constexpr char esc = '\x1b';
+constexpr char esc = sequences::esc;
 // A sequence still open after this many bytes is noise, and dropped whole.
 constexpr std::size_t max_sequence = 4096;
 

@@ -20,11 +20,14 @@
 #include <algorithm>
 #include <array>
 
+#include "screen/core/sequences.h"
 #include "screen/terminal/glyphs.h"
 
 namespace screen {
 
 namespace {
+
+namespace seq = sequences;
 
 constexpr int columns = TextScreen::columns;
 constexpr int rows = TextScreen::rows;
@@ -63,7 +66,7 @@ void append_pen(std::string& out, std::optional<std::uint8_t>& fg, std::optional
                 const TerminalFeatures& f) {
     if (f.colours == ColourDepth::mono) {
         if (bg == c.bg) return;
-        out += !bg ? (c.bg ? "\x1b[0;7m" : "\x1b[0m") : (c.bg ? "\x1b[7m" : "\x1b[27m");
+        out += !bg ? (c.bg ? seq::sgr_reset_reversed : seq::sgr_reset) : (c.bg ? seq::sgr_reversed : seq::sgr_not_reversed);
         fg = c.fg;
         bg = c.bg;
         return;
@@ -71,7 +74,7 @@ void append_pen(std::string& out, std::optional<std::uint8_t>& fg, std::optional
     bool set_fg = !is_blank(c.ch) && fg != c.fg;
     bool set_bg = bg != c.bg;
     if (!set_fg && !set_bg) return;
-    out += "\x1b[";
+    out += seq::csi;
     if (!fg && !bg) out += "0;"; // nothing known: other attributes off too
     if (set_fg) {
         append_colour(out, c.fg, false, f.colours);
@@ -88,14 +91,11 @@ void append_pen(std::string& out, std::optional<std::uint8_t>& fg, std::optional
 namespace {
 
 std::string position(int x, int y) {
-    std::string out = "\x1b[";
+    std::string out(seq::csi);
     if (y > 1 || x > 1) out += std::to_string(y);
     if (x > 1) out += ';' + std::to_string(x);
     return out + 'H';
 }
-
-// CSI n followed by `final`, the 1 left out.
-std::string control(int n, char final) { return "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + final; }
 
 // The shortest bytes that move a cursor known to stand at (cx, cy) to (x, y),
 // without writing a cell. A line feed goes only to column 1 (the terminal's
@@ -107,15 +107,15 @@ std::string shortest_move(int cx, int cy, int x, int y) {
         if (candidate.size() < best.size()) best = std::move(candidate);
     };
     std::string vertical;
-    if (y < cy) vertical = control(cy - y, 'A');
-    if (y > cy) vertical = control(y - cy, 'B');
-    if (y != cy) consider(control(y, 'd') + (x == cx ? "" : control(x, 'G')));
+    if (y < cy) vertical = seq::csi_n(cy - y, 'A');
+    if (y > cy) vertical = seq::csi_n(y - cy, 'B');
+    if (y != cy) consider(seq::csi_n(y, 'd') + (x == cx ? "" : seq::csi_n(x, 'G')));
     std::string horizontal;
     if (x == 1 && cx != 1) horizontal = "\r";
-    else if (x < cx) horizontal = cx - x <= 3 ? std::string(static_cast<std::size_t>(cx - x), '\b') : control(cx - x, 'D');
-    else if (x > cx) horizontal = control(x - cx, 'C');
+    else if (x < cx) horizontal = cx - x <= 3 ? std::string(static_cast<std::size_t>(cx - x), '\b') : seq::csi_n(cx - x, 'D');
+    else if (x > cx) horizontal = seq::csi_n(x - cx, 'C');
     consider(vertical + horizontal);
-    if (x != cx) consider(vertical + control(x, 'G'));
+    if (x != cx) consider(vertical + seq::csi_n(x, 'G'));
     if (x == 1 && y > cy && y <= rows) consider((cx == 1 ? "" : "\r") + std::string(static_cast<std::size_t>(y - cy), '\n'));
     return best;
 }
@@ -152,7 +152,7 @@ void TerminalRenderer::forget_pen() {
 // 1-25 scroll, inside the scroll region.
 void TerminalRenderer::scroll(int n) {
     if (terminal_rows_ != rows && !region_set_) {
-        out_ += "\x1b[1;25r"; // which puts the cursor home
+        out_ += seq::scroll_region(1, rows); // which puts the cursor home
         region_set_ = true;
         cursor_known_ = true;
         cursor_x_ = cursor_y_ = 1;
@@ -180,7 +180,7 @@ std::string TerminalRenderer::release() {
     if (!region_set_) return {};
     region_set_ = false;
     cursor_known_ = false; // the reset puts the cursor home
-    return "\x1b[r";
+    return std::string(seq::scroll_region_off);
 }
 
 void TerminalRenderer::move_to(const Cells& target, int x, int y) {
@@ -219,7 +219,7 @@ void TerminalRenderer::put_glyph(std::uint8_t ch) {
     }
     const AsciiGlyph g = ascii_glyph(ch);
     if (g.line_drawing != line_drawing_) {
-        out_ += g.line_drawing ? line_drawing_on : line_drawing_off;
+        out_ += g.line_drawing ? seq::line_drawing_on : seq::line_drawing_off;
         line_drawing_ = g.line_drawing;
     }
     out_ += g.ch;
@@ -287,7 +287,7 @@ std::string TerminalRenderer::redraw() {
 void TerminalRenderer::clear() {
     // Default colours first, so the clear does not paint the terminal.
     out_ += release();
-    out_ += "\x1b[0m\x1b[H\x1b[2J";
+    out_ += seq::clear_screen;
     pen_fg_.reset();
     pen_bg_.reset();
     cursor_known_ = true;
@@ -317,7 +317,7 @@ void TerminalRenderer::draw_changes(const Cells& target) {
                 if (int n = last - x + 1; n >= min_erase) {
                     move_to(target, x, y);
                     colours_for(c);
-                    out_ += "\x1b[" + std::to_string(n) + 'X'; // the cursor stays
+                    out_ += seq::erase_characters(n); // the cursor stays
                     cells_drawn_ += n;
                     x = last + 1;
                     continue;
@@ -342,7 +342,7 @@ std::string TerminalRenderer::finish_present(int cursor_x, int cursor_y, bool be
     // The line-drawing set never stays in after a present: whatever writes
     // next (a notice, a picture's labels, the shell) writes ASCII.
     if (line_drawing_) {
-        out_ += line_drawing_off;
+        out_ += seq::line_drawing_off;
         line_drawing_ = false;
     }
     if (bell) out_ += '\a'; // bells of one present ring as one
@@ -354,7 +354,7 @@ std::string TerminalRenderer::finish_present(int cursor_x, int cursor_y, bool be
     }
     shown_cursor_x_ = cursor_x;
     shown_cursor_y_ = cursor_y;
-    if (wrap) out_ = "\x1b[?2026h" + out_ + "\x1b[?2026l";
+    if (wrap) out_ = std::string(seq::sync_begin) + out_ + std::string(seq::sync_end);
     return std::move(out_);
 }
 
@@ -370,12 +370,13 @@ std::string plain_row(const TextScreen& text, int y, TerminalFeatures features) 
             continue;
         }
         const AsciiGlyph g = ascii_glyph(c.ch);
-        if (g.line_drawing != line_drawing) out += g.line_drawing ? line_drawing_on : line_drawing_off;
+        if (g.line_drawing != line_drawing) out += g.line_drawing ? seq::line_drawing_on : seq::line_drawing_off;
         line_drawing = g.line_drawing;
         out += g.ch;
     }
-    if (line_drawing) out += line_drawing_off;
-    return out + "\x1b[0m\r\n";
+    if (line_drawing) out += seq::line_drawing_off;
+    out += seq::sgr_reset;
+    return out + "\r\n";
 }
 
 std::string plain_rows(const TextScreen& text, TerminalFeatures features) {

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "screen/core/clock.h"
+#include "screen/core/sequences.h"
 #include "screen/core/signals.h"
 #include "screen/core/write_all.h"
 #include "screen/terminal/key_decoder.h"
@@ -52,17 +53,23 @@ namespace {
 
 namespace signals = core::signals;
 
+namespace seq = sequences;
+
 // Whatever state a present, a crash or a stop left the terminal in: no
 // synchronized output pending, plain colours and characters, no scroll
 // region, the cursor below the picture's 25 rows, visible and of the
-// terminal's own shape.
-constexpr std::string_view put_back_bytes = "\x1b[?2026l\x1b[0m\x1b(B\x1b[r\x1b[25H\r\n\x1b[?25h\x1b[0 q";
-constexpr std::string_view put_back_bytes_linux = "\x1b[0m\x1b(B\x1b[r\x1b[25H\r\n\x1b[?25h\x1b[?0c";
-
-// The PC's cursor is a blinking underline; the Linux console sets its
-// cursor's size with a sequence of its own.
-constexpr std::string_view pc_cursor = "\x1b[3 q", pc_cursor_linux = "\x1b[?2c";
-constexpr std::string_view own_cursor = "\x1b[0 q", own_cursor_linux = "\x1b[?0c";
+// terminal's own shape. The Linux console has no synchronized output.
+std::string put_back_bytes(bool linux_console) {
+    std::string out(linux_console ? "" : seq::sync_end);
+    out += seq::sgr_reset;
+    out += seq::line_drawing_off;
+    out += seq::scroll_region_off;
+    out += seq::cursor_to_row(TextScreen::rows);
+    out += "\r\n";
+    out += seq::show_cursor;
+    out += linux_console ? seq::linux_own_cursor : seq::own_cursor;
+    return out;
+}
 
 // A window whose events cannot be waited for (wayland's) is looked at this often.
 constexpr int window_pump_ms = 4;
@@ -118,7 +125,10 @@ private:
     bool pixels_in_terminal() const { return view_ && !view_->has_own_keys(); }
     bool text_covered() const { return pixels_in_terminal() && view_->covers_text(); }
     bool picture_on_show() const { return pixels_in_terminal() && graphics_shown_once_; }
-    std::string_view cursor_shape() const { return traits_.linux_console ? pc_cursor_linux : pc_cursor; }
+    // The PC's cursor is a blinking underline.
+    std::string_view cursor_shape() const {
+        return traits_.linux_console ? seq::linux_underline_cursor : seq::underline_cursor;
+    }
 
     int in_fd_, out_fd_;
     core::Settings settings_;
@@ -158,11 +168,11 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd, const core::Settings& se
     asked_at_ = size_;
     judge();
     renderer_.set_features(renderer_features(traits_, settings_));
-    terminal_modes::enter(in_fd_, out_fd_, traits_.linux_console ? put_back_bytes_linux : put_back_bytes);
+    terminal_modes::enter(in_fd_, out_fd_, put_back_bytes(traits_.linux_console));
     // Every visible line goes up into the scrollback; the first present
     // then clears the empty screen and draws the picture at the top.
     std::string start(static_cast<std::size_t>(size_.rows), '\n');
-    start += "\x1b[?25h";
+    start += seq::show_cursor;
     start += cursor_shape();
     start += terminal_queries(settings_, views_.terminal_pixels != nullptr);
     write_out(start);
@@ -213,14 +223,17 @@ void TerminalBackend::show_notice() {
         "Terminal je prilis maly: treba 80x25, teraz " + size + ".",
         "The terminal is too small: 80x25 needed, now " + size + ".",
     };
-    std::string out = renderer_.release() + "\x1b[?2026h\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    std::string out = renderer_.release();
+    out += seq::sync_begin;
+    out += seq::hide_cursor;
+    out += seq::clear_screen;
     int top = std::max(1, size_.rows / 2);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string line = lines[i].substr(0, static_cast<std::size_t>(size_.columns));
         int x = 1 + (size_.columns - static_cast<int>(line.size())) / 2;
-        out += "\x1b[" + std::to_string(top + static_cast<int>(i)) + ";" + std::to_string(x) + "H" + line;
+        out += seq::cursor_to(top + static_cast<int>(i), x) + line;
     }
-    out += "\x1b[?2026l";
+    out += seq::sync_end;
     write_out(out);
     renderer_.redraw_all();
     graphics_stale_ = true;
@@ -250,9 +263,9 @@ void TerminalBackend::repaint(bool continued) {
     }
     std::string out;
     if (continued) out += cursor_shape(); // the stop gave the terminal its own back
-    if (!picture_on_show()) out += "\x1b[?25h";
+    if (!picture_on_show()) out += seq::show_cursor;
     write_out(out);
-    if (text_covered() || !last_text_) write_out(renderer_.release() + "\x1b[0m\x1b[H\x1b[2J");
+    if (text_covered() || !last_text_) write_out(renderer_.release() + std::string(seq::clear_screen));
     else draw(*last_text_);
     if (last_graphics_) show_graphics(*last_graphics_);
 }
@@ -277,11 +290,12 @@ void TerminalBackend::show_graphics(const Framebuffer& graphics) {
     if (too_small_) return;
     if (!graphics_stale_ && graphics_shown_once_ && graphics.version() == graphics_shown_) return;
     std::string out = renderer_.release();
-    if (!graphics_shown_once_) out += "\x1b[?25l";
+    if (!graphics_shown_once_) out += seq::hide_cursor;
     if (view_->covers_text() && !text_lifted_) {
         // No room for both: the text screen goes up into the scrollback,
         // where it can still be read, and the picture takes the terminal.
-        out += "\x1b[0m\x1b[" + std::to_string(size_.rows) + "H" + std::string(static_cast<std::size_t>(size_.rows), '\n');
+        out += seq::sgr_reset;
+        out += seq::cursor_to_row(size_.rows) + std::string(static_cast<std::size_t>(size_.rows), '\n');
         text_lifted_ = true;
         if (last_text_) lifted_cells_ = last_text_->cells();
         renderer_.redraw_all();
@@ -485,11 +499,11 @@ std::optional<OutputFailure> TerminalBackend::finish(const Frame& frame, int sta
     if (too_small_) {
         // No room for the picture: it goes out line by line, wrapped as
         // the terminal wraps, so that it is at least in the scrollback.
-        write_out(renderer_.release() + "\x1b[0m\x1b[H\x1b[2J" + plain_rows(frame.text, renderer_.features()));
+        write_out(renderer_.release() + std::string(seq::clear_screen) + plain_rows(frame.text, renderer_.features()));
     } else if (frame.graphics && pixels_in_terminal()) {
         draw(frame.text);
         show_graphics(*frame.graphics);
-        write_out(renderer_.release() + "\x1b[0m");
+        write_out(renderer_.release() + std::string(seq::sgr_reset));
         view_->finish(); // the cursor below the picture
         if (text_covered() && text_lifted_) {
             // What the program wrote on the text screen behind the picture
@@ -505,11 +519,12 @@ std::optional<OutputFailure> TerminalBackend::finish(const Frame& frame, int sta
         }
     } else {
         draw(frame.text);
-        write_out(renderer_.release() + "\x1b[0m\x1b[25H\r\n");
+        write_out(renderer_.release() + std::string(seq::sgr_reset) + seq::cursor_to_row(TextScreen::rows) + "\r\n");
         if (frame.graphics) show_graphics(*frame.graphics);
         if (view_) view_->finish();
     }
-    write_out(std::string("\x1b[0m\x1b[?25h") + std::string(traits_.linux_console ? own_cursor_linux : own_cursor));
+    write_out(std::string(seq::sgr_reset) + std::string(seq::show_cursor) +
+              std::string(traits_.linux_console ? seq::linux_own_cursor : seq::own_cursor));
     // Answers to the start's questions that have not come yet would reach
     // the shell as typed input: a run shorter than a far terminal's round
     // trip waits for them (until a second after its start at most).

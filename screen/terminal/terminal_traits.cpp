@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "screen/core/sequences.h"
 #include "screen/terminal/glyphs.h"
 #include "screen/terminal/renderer.h"
 
@@ -99,14 +100,15 @@ SymbolSet symbols_for(const core::Settings& settings, const TerminalTraits& t) {
 } // namespace
 
 std::string terminal_queries(const core::Settings& settings, bool pixels) {
-    if (settings.term == "linux") return "\x1b[c";
-    std::string q = "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\"
-                    "\x1b[38;5;123m\x1bP$qm\x1b\\"
-                    "\x1b[0m"
-                    "\x1bP+q636f6c6f7273\x1b\\" // colors
-                    "\x1b[>q";
-    if (pixels) q += "\x1b[?2;1;0S\x1b[?2;4;0S\x1b[16t";
-    return q + "\x1b[c";
+    namespace seq = sequences;
+    if (settings.term == "linux") return std::string(seq::ask_device_attributes);
+    std::string q;
+    for (std::string_view part : {seq::set_direct_probe, seq::ask_attributes_set, seq::set_palette_probe,
+                                  seq::ask_attributes_set, seq::sgr_reset, seq::ask_colour_count, seq::ask_version})
+        q += part;
+    if (pixels)
+        for (std::string_view part : {seq::ask_sixel_area, seq::ask_sixel_area_max, seq::ask_cell_size}) q += part;
+    return q += seq::ask_device_attributes;
 }
 
 TerminalTraits judge_terminal(const core::Settings& settings, const std::vector<TerminalReply>& answers,
