@@ -25,7 +25,6 @@ public:
     std::string poll_keys(Wait wait) override {
         switch (wait.kind) {
         case Wait::Kind::look: polls_.push_back("look"); break;
-        case Wait::Kind::up_to: polls_.push_back("up to"); break;
         case Wait::Kind::until_key: polls_.push_back("until key"); break;
         case Wait::Kind::idle: polls_.push_back(wait.still ? "still" : "idle"); break;
         }
@@ -81,6 +80,15 @@ TEST(ConsoleWaits, EachPollAsksForTheWaitItsLoopCanAfford) {
         }
         EXPECT_EQ(polls, c.polls) << c.what;
     }
+}
+
+// On a real clock: how long each kind of poll may wait at most.
+TEST(ConsoleWaits, EachKindOfPollHasItsDeadline) {
+    const Nanos now = 5000 * ms;
+    EXPECT_EQ(Wait::look().deadline(now), now);
+    EXPECT_EQ(Wait::idle(false).deadline(now), now + 1 * ms) << "a busy loop that draws idles a millisecond";
+    EXPECT_EQ(Wait::idle(true).deadline(now), std::nullopt) << "a still loop waits for a key";
+    EXPECT_EQ(Wait::until_key().deadline(now), std::nullopt);
 }
 
 TEST(ConsoleWaits, AReadWaitsForAKeyAndEndsARunOfPauses) {

@@ -57,15 +57,7 @@ public:
     void present(const Frame&) override {}
 
     std::string poll_keys(Wait wait) override {
-        std::optional<Nanos> deadline;
-        switch (wait.kind) {
-        case Wait::Kind::look: deadline = now(); break;
-        case Wait::Kind::up_to: deadline = now() + std::max<Nanos>(wait.span, 0); break;
-        case Wait::Kind::idle:
-            if (!wait.still) deadline = now() + nanos_per_ms;
-            break;
-        case Wait::Kind::until_key: break;
-        }
+        const std::optional<Nanos> deadline = wait.deadline(now());
         for (bool first = true;; first = false) {
             const Nanos t = now();
             if (decoder_.holding() && t >= decoder_.deadline()) decoder_.expire(t, arrived_);

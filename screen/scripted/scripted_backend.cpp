@@ -53,12 +53,12 @@ public:
     std::string poll_keys(Wait wait) override {
         pass_until(now_);
         if (!input_arrived()) {
-            switch (wait.kind) {
-            case Wait::Kind::look: break;
-            case Wait::Kind::until_key: pass_to_next_input(std::numeric_limits<Millis>::max()); break;
-            case Wait::Kind::idle: wait_up_to(1); break;
-            case Wait::Kind::up_to: wait_up_to(wait.span / nanos_per_ms); break;
-            }
+            std::optional<Nanos> until = wait.deadline(now());
+            // The virtual clock moves at every busy loop's poll, a still
+            // loop's too, so that a loop polls as often in every run.
+            if (wait.kind == Wait::Kind::idle) until = now() + Wait::busy_idle;
+            if (until) wait_up_to((*until - now()) / nanos_per_ms);
+            else pass_to_next_input(std::numeric_limits<Millis>::max());
         }
         if (!input_arrived() && next_ == script_.events.size()) throw InputExhausted{exhausted_message()};
         return std::exchange(arrived_, {});

@@ -36,21 +36,29 @@ struct StartScreen {
 struct Wait {
     enum class Kind {
         look,      // not at all
-        up_to,     // at most `span`
         until_key, // until a key or a Ctrl+Break comes
-        idle,      // a busy loop's poll: no time passed since the last one.
-                   // A real clock idles about a millisecond, or waits as
-                   // until_key when `still`; the scripted clock moves 1 ms.
+        idle,      // a busy loop's poll: no time passed since the last one
     };
     Kind kind = Kind::look;
-    Nanos span = 0;     // up_to
     bool still = false; // idle: the loop's turn showed nothing new and read
                         // no clock, so nothing can change until a key comes
 
+    // A busy loop's poll idles this long, so that the loop does not burn a
+    // core (a poll that returns at once costs half a microsecond).
+    static constexpr Nanos busy_idle = 1 * nanos_per_ms;
+
     static Wait look() { return {}; }
-    static Wait up_to(Nanos n) { return {Kind::up_to, n, false}; }
-    static Wait until_key() { return {Kind::until_key, 0, false}; }
-    static Wait idle(bool still) { return {Kind::idle, 0, still}; }
+    static Wait until_key() { return {Kind::until_key, false}; }
+    static Wait idle(bool still) { return {Kind::idle, still}; }
+
+    // The latest time on a clock that reads `now` that the poll waits to:
+    // now for a look, busy_idle on for a busy loop; none (until a key or a
+    // Ctrl+Break) for until_key and for a still loop.
+    std::optional<Nanos> deadline(Nanos now) const {
+        if (kind == Kind::look) return now;
+        if (kind == Kind::idle && !still) return now + busy_idle;
+        return std::nullopt;
+    }
 };
 
 // No key will ever come (the key script is used up, the terminal or the

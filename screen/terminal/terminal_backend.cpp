@@ -73,8 +73,6 @@ std::string put_back_bytes(bool linux_console) {
 
 // A window whose events cannot be waited for (wayland's) is looked at this often.
 constexpr int window_pump_ms = 4;
-// A busy loop that shows something new at every turn idles this long at each poll.
-constexpr Nanos busy_idle = 1 * nanos_per_ms;
 // The first present waits at most this long for the answers to the start's
 // questions (a terminal at hand answers within a millisecond: xterm, mlterm
 // and tmux were measured at 0.2 to 1.3 ms), and nothing waits for them
@@ -379,17 +377,7 @@ void TerminalBackend::await_answers(Nanos until) {
 }
 
 std::string TerminalBackend::poll_keys(Wait wait) {
-    if (!arrived_.waiting()) {
-        switch (wait.kind) {
-        case Wait::Kind::look: wait_for_input(now()); break;
-        case Wait::Kind::up_to: wait_for_input(now() + std::max<Nanos>(wait.span, 0)); break;
-        case Wait::Kind::idle:
-            if (wait.still) wait_for_input(std::nullopt);
-            else wait_for_input(now() + busy_idle);
-            break;
-        case Wait::Kind::until_key: wait_for_input(std::nullopt); break;
-        }
-    }
+    if (!arrived_.waiting()) wait_for_input(wait.deadline(now()));
     return arrived_.take_all();
 }
 

@@ -24,10 +24,8 @@ namespace screen::web {
 namespace {
 
 // A loop that draws and only looks for keys gets a turn of the browser about
-// once a frame; a busy loop that shows something new at every turn idles
-// this long at each poll.
+// once a frame.
 constexpr double turn_every_ms = 16;
-constexpr double busy_idle_ms = 1;
 constexpr double forever = std::numeric_limits<double>::infinity();
 
 // A key's token as the codes the key script language gives it; a token it
@@ -51,17 +49,17 @@ public:
     std::string poll_keys(Wait wait) override {
         std::string codes = arrived();
         if (codes.empty() && !break_waiting_) {
-            switch (wait.kind) {
-            case Wait::Kind::look:
+            const Nanos t = now();
+            const std::optional<Nanos> deadline = wait.deadline(t);
+            if (deadline && *deadline <= t) {
+                // A look: the browser gets its turn now and then.
                 if (now_ms() - last_turn_ >= turn_every_ms) {
                     canvas_.show();
                     give_turn();
                     last_turn_ = now_ms();
                 }
-                break;
-            case Wait::Kind::up_to: wait_until(now_ms() + page_ms(wait.span)); break;
-            case Wait::Kind::idle: wait_until(wait.still ? forever : now_ms() + busy_idle_ms); break;
-            case Wait::Kind::until_key: wait_until(forever); break;
+            } else {
+                wait_until(deadline ? origin_ + page_ms(*deadline) : forever);
             }
             codes += arrived();
         }
