@@ -10,6 +10,8 @@
 #include "screen/pixels/sixel.h"
 #include "screen/scripted/scripted_run.h"
 #include "screen/pixels/terminal_pixels.h"
+#include "screen/terminal/renderer.h"
+#include "screen/terminal/terminal_traits.h"
 #include "screen/window/window.h"
 
 #include <benchmark/benchmark.h>
@@ -57,6 +59,11 @@ public:
         written += bytes.size();
     }
     const TerminalTraits& traits() const override { return traits_; }
+    // As the terminal backend sets them, by the renderer's rules.
+    void set_colours(std::string& out, Pen& pen, const Cell& cell) const override {
+        const TerminalFeatures f = renderer_features(traits_, core::Settings{});
+        append_pen(out, pen, shown_cell(cell, f), f);
+    }
 
     std::size_t written = 0;
 

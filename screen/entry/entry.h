@@ -16,7 +16,7 @@
 #pragma once
 
 #include "screen/console/run.h"
-#include "screen/terminal/graphics_view.h"
+#include "screen/seam/graphics_view.h"
 
 namespace screen {
 

@@ -4,7 +4,7 @@
 // libchafa); a text program's entry has no views.
 #pragma once
 
-#include "screen/terminal/graphics_view.h"
+#include "screen/seam/graphics_view.h"
 
 namespace screen {
 

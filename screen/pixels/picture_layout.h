@@ -13,7 +13,7 @@
 // backend first pushes up into the scrollback).
 #pragma once
 
-#include "screen/terminal/terminal_traits.h"
+#include "screen/seam/terminal_traits.h"
 
 namespace screen::pixels {
 

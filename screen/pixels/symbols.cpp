@@ -3,7 +3,6 @@
 #include <array>
 
 #include "screen/model/palette.h"
-#include "screen/terminal/colours.h"
 
 namespace screen::pixels {
 

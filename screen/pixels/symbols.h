@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "screen/pixels/picture.h"
-#include "screen/terminal/terminal_traits.h"
+#include "screen/seam/terminal_traits.h"
 
 namespace screen::pixels {
 

@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +43,6 @@
 #include "screen/pixels/picture_scale.h"
 #include "screen/pixels/sixel.h"
 #include "screen/pixels/symbols.h"
-#include "screen/terminal/renderer.h"
 
 namespace screen {
 namespace {
@@ -65,8 +63,8 @@ using Printed = core::COwner<GString, free_gstring>;
 
 class TerminalPixels final : public GraphicsView {
 public:
-    TerminalPixels(const core::Settings& settings, PixelTerminal& terminal, Output output, TermInfo info)
-        : settings_(settings), terminal_(terminal), output_(output), info_(std::move(info)) {
+    TerminalPixels(PixelTerminal& terminal, Output output, TermInfo info)
+        : terminal_(terminal), output_(output), info_(std::move(info)) {
         lay_out();
     }
 
@@ -93,7 +91,7 @@ public:
 
     bool covers_text() const override { return layout_.covers_text; }
     bool has_own_keys() const override { return false; }
-    std::string take_keys(int, bool&) override { return {}; }
+    ViewKeys take_keys(int) override { return {}; }
 
     // The cursor goes to the row below the picture, so that what the shell
     // writes next does not cover it.
@@ -142,17 +140,9 @@ private:
 
     std::string symbols_of(const Framebuffer& fb) const {
         const TerminalTraits& t = terminal_.traits();
-        const TerminalFeatures features = renderer_features(t, settings_);
         const bool mono = t.colours == ColourDepth::mono;
         // On a monochrome terminal every colour but black is light.
         const auto tone = [mono](std::uint8_t c) -> std::uint8_t { return mono && c != 0 ? 15 : c; };
-        // As the renderer shows a cell: on a monochrome terminal light on
-        // dark, or reversed.
-        const auto shown = [mono](std::uint8_t ch, std::uint8_t fg, std::uint8_t bg) {
-            if (!mono) return Cell{ch, fg, bg};
-            const bool reversed = mono_reversed(fg, bg);
-            return Cell{ch, static_cast<std::uint8_t>(reversed ? 0 : 7), static_cast<std::uint8_t>(reversed ? 7 : 0)};
-        };
 
         Picture picture = pixels::picture_of(fb);
         const std::vector<pixels::Label> labels = pixels::find_labels(picture);
@@ -162,13 +152,13 @@ private:
         const std::vector<pixels::SymbolCell> cells = pixels::symbol_cells(dots, t.symbols);
 
         std::string out;
-        std::optional<std::uint8_t> fg, bg;
+        Pen pen;
         for (int row = 0; row < layout_.rows; ++row) {
             out += cursor_to(layout_.top_row + row, 1);
             for (int column = 0; column < layout_.columns; ++column) {
                 const pixels::SymbolCell& c = cells[static_cast<std::size_t>(row * layout_.columns + column)];
                 const bool blank = c.glyph == U' ';
-                append_pen(out, fg, bg, shown(blank ? ' ' : '#', c.fg, c.bg), features);
+                terminal_.set_colours(out, pen, Cell{static_cast<std::uint8_t>(blank ? ' ' : '#'), c.fg, c.bg});
                 out += blank ? std::string(" ") : core::utf8(c.glyph);
             }
         }
@@ -179,13 +169,12 @@ private:
             const int column = std::clamp(centre - length / 2, 0, std::max(layout_.columns - length, 0));
             const int row = std::min((l.y + 4) * layout_.rows / Framebuffer::height, layout_.rows - 1);
             out += cursor_to(layout_.top_row + row, column + 1);
-            append_pen(out, fg, bg, shown('#', tone(l.colour), tone(l.background)), features);
+            terminal_.set_colours(out, pen, Cell{'#', tone(l.colour), tone(l.background)});
             out += l.text.substr(0, static_cast<std::size_t>(layout_.columns));
         }
         return out;
     }
 
-    core::Settings settings_;
     PixelTerminal& terminal_;
     Output output_;
     TermInfo info_;
@@ -223,7 +212,7 @@ std::unique_ptr<GraphicsView> open_terminal_pixels(const core::Settings& setting
     // name a terminal that has them.
     const TermInfo fallback{chafa_term_db_get_fallback_info(db)};
     chafa_term_info_supplement(info.get(), fallback.get());
-    return std::make_unique<TerminalPixels>(settings, terminal, output, std::move(info));
+    return std::make_unique<TerminalPixels>(terminal, output, std::move(info));
 }
 
 } // namespace screen

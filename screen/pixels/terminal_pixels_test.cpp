@@ -20,7 +20,9 @@
 #include "screen/console/run.h"
 #include "screen/pixels/picture_scale.h"
 #include "screen/pixels/symbols.h"
+#include "screen/terminal/renderer.h"
 #include "screen/terminal/terminal_backend.h"
+#include "screen/terminal/terminal_traits.h"
 #include "screen/testing/sixel_reader.h"
 #include "screen/testing/vterm_harness.h"
 
@@ -33,6 +35,11 @@ public:
     explicit FakeTerminal(TerminalTraits traits) : traits_(traits) {}
     void write(std::string_view bytes) override { written_ += bytes; }
     const TerminalTraits& traits() const override { return traits_; }
+    // As the terminal backend sets them, by the renderer's rules.
+    void set_colours(std::string& out, Pen& pen, const Cell& cell) const override {
+        const TerminalFeatures f = renderer_features(traits_, core::Settings{});
+        append_pen(out, pen, shown_cell(cell, f), f);
+    }
     TerminalTraits& change() { return traits_; }
     std::string take() {
         std::string out;

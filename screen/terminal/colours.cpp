@@ -42,11 +42,6 @@ const char* name_of(ColourDepth depth) {
     return "?";
 }
 
-int colour_distance(Rgb a, Rgb b) {
-    const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-    return dr * dr + dg * dg + db * db;
-}
-
 Rgb palette256_rgb(int index) {
     if (index < 16) {
         const int vga = index < 8 ? vga_to_ansi[static_cast<std::size_t>(index)]

@@ -9,17 +9,11 @@
 #include <string>
 
 #include "screen/model/palette.h"
+#include "screen/seam/terminal_traits.h"
 
 namespace screen {
 
-enum class ColourDepth : std::uint8_t { mono, ansi16, palette256, direct };
-
 const char* name_of(ColourDepth depth);
-
-// The squared distance of two colours in red, green and blue (the plain
-// sum of the three squared differences). Weighting the channels as the
-// eye does picks the same 16 of the 256 colours for VGA's.
-int colour_distance(Rgb a, Rgb b);
 
 // The colour of xterm's 256-colour palette at `index`.
 Rgb palette256_rgb(int index);

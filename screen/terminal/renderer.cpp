@@ -62,28 +62,27 @@ constexpr std::uint8_t full_block = 219;
 
 } // namespace
 
-void append_pen(std::string& out, std::optional<std::uint8_t>& fg, std::optional<std::uint8_t>& bg, const Cell& c,
-                const TerminalFeatures& f) {
+void append_pen(std::string& out, Pen& pen, const Cell& c, const TerminalFeatures& f) {
     if (f.colours == ColourDepth::mono) {
-        if (bg == c.bg) return;
-        out += !bg ? (c.bg ? seq::sgr_reset_reversed : seq::sgr_reset) : (c.bg ? seq::sgr_reversed : seq::sgr_not_reversed);
-        fg = c.fg;
-        bg = c.bg;
+        if (pen.bg == c.bg) return;
+        out += !pen.bg ? (c.bg ? seq::sgr_reset_reversed : seq::sgr_reset)
+                       : (c.bg ? seq::sgr_reversed : seq::sgr_not_reversed);
+        pen = {c.fg, c.bg};
         return;
     }
-    bool set_fg = !is_blank(c.ch) && fg != c.fg;
-    bool set_bg = bg != c.bg;
+    bool set_fg = !is_blank(c.ch) && pen.fg != c.fg;
+    bool set_bg = pen.bg != c.bg;
     if (!set_fg && !set_bg) return;
     out += seq::csi;
-    if (!fg && !bg) out += "0;"; // nothing known: other attributes off too
+    if (!pen.fg && !pen.bg) out += "0;"; // nothing known: other attributes off too
     if (set_fg) {
         append_colour(out, c.fg, false, f.colours);
-        fg = c.fg;
+        pen.fg = c.fg;
         if (set_bg) out += ';';
     }
     if (set_bg) {
         append_colour(out, c.bg, true, f.colours);
-        bg = c.bg;
+        pen.bg = c.bg;
     }
     out += 'm';
 }
@@ -141,8 +140,7 @@ TerminalRenderer::TerminalRenderer(TerminalFeatures features, int terminal_rows)
 void TerminalRenderer::redraw_all() { redraw_ = true; }
 
 void TerminalRenderer::forget_pen() {
-    pen_fg_.reset();
-    pen_bg_.reset();
+    pen_ = {};
     cursor_known_ = false;
 }
 
@@ -170,9 +168,9 @@ void TerminalRenderer::scroll(int n) {
     std::move(front_.begin() + shift, front_.end(), front_.begin());
     // Reverse video does not reach erased cells: on a monochrome terminal
     // they are known only while it is off.
-    const bool erased_known = features_.erase_with_background && pen_bg_ &&
-                              (features_.colours != ColourDepth::mono || *pen_bg_ == 0);
-    const Cell scrolled_in = erased_known ? Cell{' ', 7, *pen_bg_} : never_shown;
+    const bool erased_known = features_.erase_with_background && pen_.bg &&
+                              (features_.colours != ColourDepth::mono || *pen_.bg == 0);
+    const Cell scrolled_in = erased_known ? Cell{' ', 7, *pen_.bg} : never_shown;
     std::fill(front_.end() - shift, front_.end(), scrolled_in);
 }
 
@@ -194,7 +192,7 @@ void TerminalRenderer::move_to(const Cells& target, int x, int y) {
             bool same_pen = true;
             for (int i = cursor_x_; i < x; ++i) {
                 const Cell& c = target[index_of(i, y)];
-                same_pen = same_pen && pen_bg_ == c.bg && (is_blank(c.ch) || pen_fg_ == c.fg) && rewrites_as_is(c.ch);
+                same_pen = same_pen && pen_.bg == c.bg && (is_blank(c.ch) || pen_.fg == c.fg) && rewrites_as_is(c.ch);
                 bytes += features_.utf8 ? utf8_glyph(c.ch).size() : 1;
             }
             if (same_pen && bytes <= 4) {
@@ -210,7 +208,7 @@ void TerminalRenderer::move_to(const Cells& target, int x, int y) {
     cursor_known_ = true;
 }
 
-void TerminalRenderer::colours_for(const Cell& c) { append_pen(out_, pen_fg_, pen_bg_, c, features_); }
+void TerminalRenderer::colours_for(const Cell& c) { append_pen(out_, pen_, c, features_); }
 
 void TerminalRenderer::put_glyph(std::uint8_t ch) {
     if (features_.utf8) {
@@ -288,8 +286,7 @@ void TerminalRenderer::clear() {
     // Default colours first, so the clear does not paint the terminal.
     out_ += release();
     out_ += seq::clear_screen;
-    pen_fg_.reset();
-    pen_bg_.reset();
+    pen_ = {};
     cursor_known_ = true;
     cursor_x_ = cursor_y_ = 1;
     redraw_ = false;
@@ -360,11 +357,11 @@ std::string TerminalRenderer::finish_present(int cursor_x, int cursor_y, bool be
 
 std::string plain_row(const TextScreen& text, int y, TerminalFeatures features) {
     std::string out;
-    std::optional<std::uint8_t> fg, bg;
+    Pen pen;
     bool line_drawing = false;
     for (int x = 1; x <= columns; ++x) {
         const Cell c = shown_cell(text.at(x, y), features);
-        append_pen(out, fg, bg, c, features);
+        append_pen(out, pen, c, features);
         if (features.utf8) {
             out += utf8_glyph(c.ch);
             continue;

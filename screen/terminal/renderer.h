@@ -12,6 +12,7 @@
 #include <string>
 
 #include "screen/model/text_screen.h"
+#include "screen/seam/graphics_view.h"
 #include "screen/terminal/colours.h"
 
 namespace screen {
@@ -24,11 +25,10 @@ struct TerminalFeatures {
     bool bright_backgrounds = true;     // the 16 colours include bright backgrounds (SGR 100-107)
 };
 
-// SGR for shown cell `c` where the terminal's pen is fg / bg (unknown:
-// none), which it updates: only what changes; a blank needs no foreground;
-// on a monochrome terminal only reverse video, on where the background is 7.
-void append_pen(std::string& out, std::optional<std::uint8_t>& fg, std::optional<std::uint8_t>& bg, const Cell& c,
-                const TerminalFeatures& features);
+// SGR for shown cell `c` where the terminal's pen stands at `pen`, which
+// it updates: only what changes; a blank needs no foreground; on a
+// monochrome terminal only reverse video, on where the background is 7.
+void append_pen(std::string& out, Pen& pen, const Cell& c, const TerminalFeatures& features);
 
 // A cell as the terminal is to show it: a full block as a blank in its
 // colour (no font leaves a gap between blanks), a blank as a space, and on
@@ -92,7 +92,7 @@ private:
     int cells_drawn_ = 0, rows_drawn_ = 0; // in the present being made
     int shown_cursor_x_ = 1, shown_cursor_y_ = 1;
     std::uint64_t scrolls_seen_ = 0, bells_seen_ = 0, version_seen_ = 0;
-    std::optional<std::uint8_t> pen_fg_, pen_bg_;
+    Pen pen_;
     bool cursor_known_ = false;
     bool line_drawing_ = false; // the DEC special graphics set is in (ASCII terminals only)
     int cursor_x_ = 1, cursor_y_ = 1;

@@ -46,6 +46,7 @@
 #include "screen/terminal/renderer.h"
 #include "screen/terminal/terminal_backend.h"
 #include "screen/terminal/terminal_modes.h"
+#include "screen/terminal/terminal_traits.h"
 
 namespace screen {
 
@@ -104,6 +105,9 @@ private:
     // What a pixel view in this terminal sees of it.
     void write(std::string_view bytes) override { write_out(bytes); }
     const TerminalTraits& traits() const override { return traits_; }
+    void set_colours(std::string& out, Pen& pen, const Cell& cell) const override {
+        append_pen(out, pen, shown_cell(cell, renderer_.features()), renderer_.features());
+    }
 
     void measure();
     void judge();
@@ -412,10 +416,10 @@ void TerminalBackend::wait_for_input(std::optional<Nanos> deadline) {
         if (pump_view) {
             // Everything the window has is taken now, so that its connection
             // shows anything new that comes while this waits.
-            bool window_break = false;
-            arrived_.push_codes(view_->take_keys(0, window_break));
+            const ViewKeys taken = view_->take_keys(0);
+            arrived_.push_codes(taken.codes);
             // Ctrl+Pause/Break in the window, or the window closed, is a break.
-            if (window_break) break_ = true;
+            if (taken.ctrl_break) break_ = true;
             if (break_arrived() || arrived_.waiting()) return;
             fds[1].fd = view_->event_fd();
             if (fds[1].fd < 0) {

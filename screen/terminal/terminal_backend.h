@@ -5,7 +5,7 @@
 
 #include "screen/core/settings.h"
 #include "screen/seam/backend.h"
-#include "screen/terminal/graphics_view.h"
+#include "screen/seam/graphics_view.h"
 
 namespace screen {
 

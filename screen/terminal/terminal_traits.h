@@ -29,35 +29,11 @@
 #include <vector>
 
 #include "screen/core/settings.h"
+#include "screen/seam/terminal_traits.h"
 #include "screen/terminal/colours.h"
 #include "screen/terminal/key_decoder.h"
 
 namespace screen {
-
-// The symbols a picture is drawn in where the terminal has no pixels.
-enum class SymbolSet : std::uint8_t {
-    blanks,    // one colour a cell (a terminal that takes ASCII only)
-    half,      // upper and lower half blocks: 1x2 a cell, in every font
-    quadrants, // 2x2 a cell
-    sextants,  // 2x3 a cell (Unicode's symbols for legacy computing)
-};
-
-struct TerminalTraits {
-    ColourDepth colours = ColourDepth::ansi16;
-    bool utf8 = true;               // the locale's codeset is UTF-8
-    bool linux_console = false;     // TERM=linux
-    bool answered = false;          // the terminal answered the last batch of queries
-    bool sixel = false;             // the attributes list 4
-    bool mlterm = false;            // mlterm, which takes 8-bit sixel registers exactly
-    std::string version;            // XTVERSION's answer, "" when none
-    SymbolSet symbols = SymbolSet::half;
-    // The terminal's size in cells, and in pixels where it tells them.
-    int columns = 80, rows = 25;
-    int cell_width = 0, cell_height = 0;        // 0: unknown
-    int image_max_width = 0, image_max_height = 0; // the largest sixel image; 0: no limit known
-
-    friend bool operator==(const TerminalTraits&, const TerminalTraits&) = default;
-};
 
 // What the backend measured of the terminal (TIOCGWINSZ): its size in
 // cells and, where the terminal sets them, in pixels (0 when not).

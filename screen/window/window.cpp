@@ -155,16 +155,18 @@ public:
         shown_once_ = true;
     }
 
-    std::string take_keys(int wait_ms, bool& break_noted) override {
+    ViewKeys take_keys(int wait_ms) override {
+        ViewKeys taken;
+        if (!window_) return taken;
         Keyboard keys;
-        if (!window_) return {};
         SDL_Event e;
         bool got = wait_ms > 0 ? SDL_WaitEventTimeout(&e, wait_ms) : SDL_PollEvent(&e);
         while (got) {
-            handle(e, keys, break_noted);
+            handle(e, keys, taken.ctrl_break);
             got = SDL_PollEvent(&e);
         }
-        return keys.take_all();
+        taken.codes = keys.take_all();
+        return taken;
     }
 
     bool has_own_keys() const override { return window_ != nullptr; }

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "screen/core/settings.h"
-#include "screen/terminal/graphics_view.h"
+#include "screen/seam/graphics_view.h"
 
 namespace screen {
 

@@ -85,7 +85,9 @@ template <typename Done>
 bool pump_until(GraphicsView& view, Keyboard& keys, bool& break_noted, Done done) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < give_up) {
-        keys.push_codes(view.take_keys(20, break_noted));
+        const ViewKeys taken = view.take_keys(20);
+        keys.push_codes(taken.codes);
+        if (taken.ctrl_break) break_noted = true;
         if (done()) return true;
     }
     return false;
@@ -152,7 +154,7 @@ TEST_F(WindowViewTest, KeysTypedIntoTheWindowArePcCodes) {
         const std::string command = "xdotool search --name '^" + window_name() + "$' key --window %1 " + c.typed;
         ASSERT_EQ(std::system(command.c_str()), 0);
         ASSERT_TRUE(pump_until(*view, keys, break_noted, [&] { return keys.size() >= c.codes.size(); }));
-        keys.push_codes(view->take_keys(50, break_noted)); // nothing more comes of it
+        keys.push_codes(view->take_keys(50).codes); // nothing more comes of it
         std::vector<int> got;
         while (keys.waiting()) got.push_back(keys.pop());
         EXPECT_EQ(got, c.codes);
