@@ -74,12 +74,6 @@ std::string put_back_bytes(bool linux_console) {
 
 // A window whose events cannot be waited for (wayland's) is looked at this often.
 constexpr int window_pump_ms = 4;
-// The first present waits at most this long for the answers to the start's
-// questions (a terminal at hand answers within a millisecond: xterm, mlterm
-// and tmux were measured at 0.2 to 1.3 ms), and nothing waits for them
-// after the second; a later answer still counts.
-constexpr Nanos first_answer_wait = 5 * nanos_per_ms;
-constexpr Nanos answer_time = 1000 * nanos_per_ms;
 
 // Thrown out of a sleep when the terminal became too small during it.
 struct HeldInSleep {};
@@ -119,7 +113,7 @@ private:
     bool break_arrived();
     bool read_input();
     void take_answers();
-    bool answers_pending() const { return !answers_closed_ && clock_.now() < answers_until_; }
+    bool answers_pending() const { return !answers_.closed() && clock_.now() < answers_until_; }
     void await_answers(Nanos until);
     void wait_while_small();
     void wait_for_input(std::optional<Nanos> deadline);
@@ -141,9 +135,8 @@ private:
     KeyDecoder decoder_;
     Keyboard arrived_; // keys decoded and not yet handed on
     core::RealClock clock_;
-    std::vector<TerminalReply> answers_; // to the start's questions, in order
-    bool answers_closed_ = false;        // their last one (the attributes) came
-    Nanos answers_until_ = 0;            // on the real clock: no wait for them after it
+    TerminalAnswers answers_;  // to the start's questions
+    Nanos answers_until_ = 0;  // on the real clock: no wait for them after it
     bool first_present_ = true;
     bool terminal_gone_ = false;
     // The hold while the terminal is too small: the real time held before
@@ -165,7 +158,8 @@ private:
 };
 
 TerminalBackend::TerminalBackend(int in_fd, int out_fd, const core::Settings& settings, GraphicsViews views)
-    : in_fd_(in_fd), out_fd_(out_fd), settings_(settings), views_(std::move(views)), renderer_(TerminalFeatures{}) {
+    : in_fd_(in_fd), out_fd_(out_fd), settings_(settings), views_(std::move(views)), renderer_(TerminalFeatures{}),
+      answers_(settings_, views_.terminal_pixels != nullptr) {
     measure();
     asked_at_ = size_;
     judge();
@@ -176,9 +170,9 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd, const core::Settings& se
     std::string start(static_cast<std::size_t>(size_.rows), '\n');
     start += seq::show_cursor;
     start += cursor_shape();
-    start += terminal_queries(settings_, views_.terminal_pixels != nullptr);
+    start += answers_.questions();
     write_out(start);
-    answers_until_ = clock_.now() + answer_time;
+    answers_until_ = clock_.now() + TerminalAnswers::patience;
     if (too_small_) show_notice();
 }
 
@@ -206,7 +200,7 @@ void TerminalBackend::measure() {
 // new codeset make the next present draw every cell; a picture in the
 // terminal is laid out anew.
 void TerminalBackend::judge() {
-    const TerminalTraits judged = judge_terminal(settings_, answers_, asked_at_, size_);
+    const TerminalTraits judged = judge_terminal(settings_, answers_.answers(), asked_at_, size_);
     if (judged == traits_) return;
     const bool text_changed = judged.colours != traits_.colours || judged.utf8 != traits_.utf8;
     traits_ = judged;
@@ -313,7 +307,7 @@ void TerminalBackend::show_graphics(const Framebuffer& graphics) {
 void TerminalBackend::present(const Frame& frame) {
     if (first_present_) {
         first_present_ = false;
-        await_answers(clock_.now() + first_answer_wait);
+        await_answers(clock_.now() + TerminalAnswers::first_wait);
     }
     handle_events();
     last_text_ = &frame.text;
@@ -350,13 +344,9 @@ bool TerminalBackend::read_input() {
 }
 
 void TerminalBackend::take_answers() {
-    const std::vector<TerminalReply> got = decoder_.take_replies();
-    if (got.empty() || answers_closed_) return;
-    for (const TerminalReply& r : got) {
-        if (answers_closed_) break;
-        answers_.push_back(r);
-        if (r.kind == TerminalReply::Kind::primary_attributes) answers_closed_ = true;
-    }
+    bool answered = false;
+    for (const TerminalReply& r : decoder_.take_replies()) answered = answers_.take(r) || answered;
+    if (!answered) return;
     judge();
     // An answer that came after the first present: what is on show is
     // drawn again in what the terminal turned out to have.
@@ -371,7 +361,7 @@ void TerminalBackend::take_answers() {
 void TerminalBackend::await_answers(Nanos until) {
     until = std::min(until, answers_until_);
     const signals::FlagSignalsHeld held;
-    while (!answers_closed_ && !terminal_gone_) {
+    while (!answers_.closed() && !terminal_gone_) {
         const Nanos left = until - clock_.now();
         if (left <= 0) return;
         pollfd fd{in_fd_, POLLIN, 0};

@@ -146,25 +146,12 @@ TEST(TerminalTraits, WhatEachTerminalHasFromItsAnswers) {
         const std::string typed = "a" + c.answers.substr(0, between) + "b" + c.answers.substr(between) + "\x1b[A" + "c";
         for (std::size_t i = 0; i < typed.size(); i += 7) decoder.feed(typed.substr(i, 7), 0, keys);
         EXPECT_EQ(keys.take_all(), std::string("ab") + '\0' + "\x48" + "c") << c.what;
-        const TerminalTraits got = judge_terminal(c.settings, decoder.take_replies(), c.size, c.size);
+        TerminalAnswers answers(c.settings, true);
+        for (const TerminalReply& r : decoder.take_replies()) answers.take(r);
+        const TerminalTraits got = judge_terminal(c.settings, answers.answers(), c.size, c.size);
         EXPECT_EQ(describe(got), describe(c.want)) << c.what;
         EXPECT_TRUE(got == c.want) << c.what;
     }
 }
-
-TEST(TerminalTraits, TheQuestionsEndWithTheAttributesWhichEveryTerminalAnswers) {
-    const core::Settings xterm = settings("xterm");
-    for (bool pixels : {false, true}) {
-        const std::string q = terminal_queries(xterm, pixels);
-        EXPECT_TRUE(q.ends_with("\x1b[c")) << pixels;
-        EXPECT_NE(q.find("\x1bP$qm\x1b\\"), std::string::npos) << pixels;
-        EXPECT_TRUE(q.find("\x1b[0m") < q.find("\x1b[c")) << "the colours set to ask are put back";
-        EXPECT_EQ(q.find("\x1b[16t") != std::string::npos, pixels);
-        EXPECT_EQ(q.find("\x1b[?2;1;0S") != std::string::npos, pixels);
-    }
-    // The Linux console would print the strings it does not know.
-    EXPECT_EQ(terminal_queries(settings("linux"), true), "\x1b[c");
-}
-
 } // namespace
 } // namespace screen

@@ -1,0 +1,80 @@
+// The questions the terminal backend asks a terminal at its start, and
+// what the answers say. Each question carries the bytes that ask it and
+// its own matcher: the kind of reply that answers it (the key decoder
+// takes the replies out of the keys) and the reader that takes what the
+// reply says into its field of Answers, or turns the reply down (a report
+// of failure, a reply that answers nothing asked). What the answers make
+// of the terminal is decided apart (terminal_traits.h). Pure.
+//
+// The questions, in the order they are written:
+//   SGR 38;2;1;2;3 then DECRQSS m   a 24-bit colour set and read back
+//   SGR 38;5;123 then DECRQSS m     a 256-colour one, then SGR 0
+//   XTGETTCAP colors                the terminal's count of colours
+//   XTVERSION                       its name and version
+//   (pixels only) XTSMGRAPHICS      the sixel area now and at most (CSI ? 2;1;0 S, ? 2;4;0 S)
+//   (pixels only) CSI 16 t          the cell in pixels (where window reports are allowed)
+//   DA1 (CSI c)                     the attributes; 4 among them: sixel
+// Every terminal answers in order, and every one answers the last, so its
+// answer closes the batch: a question unanswered by then never will be.
+// Replies of one kind (the two read-backs, the two sixel areas) go to the
+// first question of that kind still open. The Linux console understands
+// none of the strings and would print them: it is asked DA1 alone.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screen/core/clock.h"
+#include "screen/core/settings.h"
+#include "screen/terminal/key_decoder.h"
+
+namespace screen {
+
+// What the terminal said, one field a question; as it was before an
+// answer when none came.
+struct Answers {
+    bool attributes = false;         // DA1 came
+    bool sixel = false;              // ... listing 4
+    bool direct_read_back = false;   // the 24-bit colour read back as it was set
+    bool palette_read_back = false;  // the 256-colour one
+    bool colour_read_back = false;   // a foreground colour read back at all, exact or not
+    int colour_count = 0;            // XTGETTCAP colors; 0 when not told
+    std::string version;             // XTVERSION's answer
+    int sixel_width = 0, sixel_height = 0;         // the sixel area now, in pixels
+    int sixel_max_width = 0, sixel_max_height = 0; // the largest sixel image
+    int cell_width = 0, cell_height = 0;           // CSI 16 t's cell
+
+    friend bool operator==(const Answers&, const Answers&) = default;
+};
+
+class TerminalAnswers {
+public:
+    // The questions for the terminal the settings describe; `pixels` adds
+    // those about its pixels (for a program that may show graphics there).
+    TerminalAnswers(const core::Settings& settings, bool pixels);
+
+    // The bytes that ask every question, in order.
+    std::string questions() const;
+    // Takes one reply of the terminal; true when it answered a question
+    // still open (what it said is then in answers()).
+    bool take(const TerminalReply& reply);
+    // The last question was answered: no other answer will come.
+    bool closed() const { return closed_; }
+    const Answers& answers() const { return answers_; }
+
+    // A terminal at hand answers within a millisecond (xterm, mlterm and
+    // tmux were measured at 0.2 to 1.3 ms): the first present waits this
+    // long for the answers at most, ...
+    static constexpr Nanos first_wait = 5 * nanos_per_ms;
+    // ... and nothing waits for them once this long has passed since they
+    // were asked; an answer that comes later still counts.
+    static constexpr Nanos patience = 1000 * nanos_per_ms;
+
+private:
+    std::vector<std::size_t> asked_; // the questions asked, by their place in the table
+    std::vector<bool> answered_;
+    Answers answers_;
+    bool closed_ = false;
+};
+
+} // namespace screen
