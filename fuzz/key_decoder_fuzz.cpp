@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_folder.h"
-#include "screen/terminal/key_decoder.h"
+#include "screen/keys/key_decoder.h"
 #include "screen/model/keyboard.h"
 
 using fuzz::check;

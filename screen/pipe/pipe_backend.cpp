@@ -5,24 +5,18 @@
 // shown while the program runs; at its end the text screen is printed as
 // plain UTF-8 text: each row without its trailing blanks, the blank rows
 // below the last written one left out. SIGINT is Ctrl+Break.
-#include <poll.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "screen/core/clock.h"
 #include "screen/core/signals.h"
 #include "screen/core/write_all.h"
+#include "screen/keys/key_reader.h"
 #include "screen/model/cp437.h"
 #include "screen/pipe/pipe_backend.h"
-#include "screen/terminal/key_decoder.h"
 
 namespace screen {
 
@@ -47,7 +41,9 @@ std::string plain_text(const TextScreen& text) {
 
 class PipeBackend final : public Backend {
 public:
-    PipeBackend(int in_fd, int out_fd, bool output_closed) : in_(in_fd), out_(out_fd), output_closed_(output_closed) {
+    PipeBackend(int in_fd, int out_fd, bool output_closed)
+        : out_(out_fd), reader_(in_fd, clock_, true, "standard input ended while the program waits for a key"),
+          output_closed_(output_closed) {
         signals::install(signals::Scope::pipe);
     }
     ~PipeBackend() override { signals::uninstall(); }
@@ -57,39 +53,15 @@ public:
     void present(const Frame&) override {}
 
     std::string poll_keys(Wait wait) override {
-        const std::optional<Nanos> deadline = wait.deadline(now());
-        for (bool first = true;; first = false) {
-            const Nanos t = now();
-            if (decoder_.holding() && t >= decoder_.deadline()) decoder_.expire(t, arrived_);
-            if (arrived_.waiting() || break_) break;
-            if (at_end_) {
-                decoder_.flush(arrived_);
-                if (!arrived_.waiting())
-                    throw InputExhausted{"standard input ended while the program waits for a key"};
-                break;
-            }
-            std::optional<Nanos> timeout;
-            if (deadline) {
-                if (!first && t >= *deadline) break;
-                timeout = std::max<Nanos>(*deadline - t, 0);
-            }
-            if (decoder_.holding()) {
-                const Nanos esc = std::max<Nanos>(decoder_.deadline() - t, 0);
-                timeout = timeout ? std::min(*timeout, esc) : esc;
-            }
-            read_input(timeout);
-        }
-        return arrived_.take_all();
+        if (!reader_.keys_waiting()) reader_.wait_for_key(wait.deadline(now()));
+        return reader_.take_keys();
     }
 
     Nanos now() override { return clock_.now(); }
     void sleep_until(Nanos deadline) override { clock_.sleep_until(deadline); }
     common::TimeOfDay time_of_day() override { return core::local_time_of_day(); }
 
-    bool take_break() override {
-        if (signals::take_break()) break_ = true;
-        return std::exchange(break_, false);
-    }
+    bool take_break() override { return reader_.take_break(); }
 
     bool open_graphics() override { return true; }
 
@@ -104,52 +76,9 @@ public:
     }
 
 private:
-    // Waits up to `timeout` (none: until something happens) and decodes what came.
-    void read_input(std::optional<Nanos> timeout) {
-        const signals::FlagSignalsHeld held;
-        if (signals::take_break()) {
-            break_ = true;
-            return;
-        }
-        pollfd p{in_, POLLIN, 0};
-        const timespec span = core::RealClock::span(timeout.value_or(0));
-        if (ppoll(&p, 1, timeout ? &span : nullptr, &held.outside()) <= 0) {
-            if (signals::take_break()) break_ = true;
-            return; // nothing, or a signal
-        }
-        char buf[4096];
-        const ssize_t n = ::read(in_, buf, sizeof buf);
-        if (n < 0) {
-            if (errno != EINTR && errno != EAGAIN) at_end_ = true;
-            return;
-        }
-        if (n == 0) {
-            at_end_ = true;
-            return;
-        }
-        decoder_.feed(enter_for_line_feed(std::string_view(buf, static_cast<std::size_t>(n))), now(), arrived_);
-    }
-
-    std::string enter_for_line_feed(std::string_view bytes) {
-        std::string out;
-        for (char c : bytes) {
-            if (c == '\n') {
-                if (!after_cr_) out += '\r';
-            } else {
-                out += c;
-            }
-            after_cr_ = c == '\r';
-        }
-        return out;
-    }
-
-    int in_, out_;
+    int out_;
     core::RealClock clock_;
-    KeyDecoder decoder_;
-    Keyboard arrived_;
-    bool at_end_ = false;
-    bool after_cr_ = false;
-    bool break_ = false;
+    KeyReader reader_;
     bool output_closed_;
 };
 

@@ -26,7 +26,7 @@
 
 #include "screen/core/clock.h"
 #include "screen/core/settings.h"
-#include "screen/terminal/key_decoder.h"
+#include "screen/keys/key_decoder.h"
 
 namespace screen {
 

@@ -42,7 +42,7 @@
 #include "screen/core/sequences.h"
 #include "screen/core/signals.h"
 #include "screen/core/write_all.h"
-#include "screen/terminal/key_decoder.h"
+#include "screen/keys/key_reader.h"
 #include "screen/terminal/renderer.h"
 #include "screen/terminal/terminal_backend.h"
 #include "screen/terminal/terminal_modes.h"
@@ -72,8 +72,6 @@ std::string put_back_bytes(bool linux_console) {
     return out;
 }
 
-// A window whose events cannot be waited for (wayland's) is looked at this often.
-constexpr int window_pump_ms = 4;
 
 // Thrown out of a sleep when the terminal became too small during it.
 struct HeldInSleep {};
@@ -110,8 +108,6 @@ private:
     void repaint(bool continued);
     void draw(const TextScreen& text);
     void show_graphics(const Framebuffer& graphics);
-    bool break_arrived();
-    bool read_input();
     void take_answers();
     bool answers_pending() const { return !answers_.closed() && clock_.now() < answers_until_; }
     void await_answers(Nanos until);
@@ -132,18 +128,15 @@ private:
     MeasuredSize size_, asked_at_;
     TerminalTraits traits_;
     TerminalRenderer renderer_;
-    KeyDecoder decoder_;
-    Keyboard arrived_; // keys decoded and not yet handed on
     core::RealClock clock_;
+    KeyReader reader_;
     TerminalAnswers answers_;  // to the start's questions
     Nanos answers_until_ = 0;  // on the real clock: no wait for them after it
     bool first_present_ = true;
-    bool terminal_gone_ = false;
     // The hold while the terminal is too small: the real time held before
     // the current hold, and when that began.
     Nanos held_ = 0, hold_start_ = 0;
     bool too_small_ = false;
-    bool break_ = false;
     bool finished_ = false;
     // The models of the last present (the Console's, alive for the run),
     // for drawing anew when the terminal lost its picture.
@@ -159,7 +152,7 @@ private:
 
 TerminalBackend::TerminalBackend(int in_fd, int out_fd, const core::Settings& settings, GraphicsViews views)
     : in_fd_(in_fd), out_fd_(out_fd), settings_(settings), views_(std::move(views)), renderer_(TerminalFeatures{}),
-      answers_(settings_, views_.terminal_pixels != nullptr) {
+      reader_(in_fd, clock_, false, "the terminal closed"), answers_(settings_, views_.terminal_pixels != nullptr) {
     measure();
     asked_at_ = size_;
     judge();
@@ -316,36 +309,12 @@ void TerminalBackend::present(const Frame& frame) {
     if (frame.graphics) show_graphics(*frame.graphics);
 }
 
-bool TerminalBackend::break_arrived() {
-    if (signals::take_break()) break_ = true;
-    return break_;
-}
+bool TerminalBackend::take_break() { return reader_.take_break(); }
 
-bool TerminalBackend::take_break() {
-    const bool b = break_arrived();
-    break_ = false;
-    return b;
-}
-
-// What the terminal sent: keys into the queue, answers to the questions.
-// False once the terminal is gone (hung up, closed).
-bool TerminalBackend::read_input() {
-    std::array<char, 4096> buf;
-    const ssize_t n = read(in_fd_, buf.data(), buf.size());
-    if (n > 0) {
-        // The decoder's Esc timeout runs on the real clock, held or not.
-        decoder_.feed(std::string_view(buf.data(), static_cast<std::size_t>(n)), clock_.now(), arrived_);
-        take_answers();
-        return true;
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    terminal_gone_ = true;
-    return false;
-}
-
+// The answers that came among the keys, taken at every turn of a wait.
 void TerminalBackend::take_answers() {
     bool answered = false;
-    for (const TerminalReply& r : decoder_.take_replies()) answered = answers_.take(r) || answered;
+    for (const TerminalReply& r : reader_.take_replies()) answered = answers_.take(r) || answered;
     if (!answered) return;
     judge();
     // An answer that came after the first present: what is on show is
@@ -360,78 +329,40 @@ void TerminalBackend::take_answers() {
 // and at most the answers' second) passes; keys that come meanwhile are kept.
 void TerminalBackend::await_answers(Nanos until) {
     until = std::min(until, answers_until_);
-    const signals::FlagSignalsHeld held;
-    while (!answers_.closed() && !terminal_gone_) {
-        const Nanos left = until - clock_.now();
-        if (left <= 0) return;
-        pollfd fd{in_fd_, POLLIN, 0};
-        const timespec span = core::RealClock::span(left);
-        if (ppoll(&fd, 1, &span, &held.outside()) > 0 && (fd.revents & (POLLIN | POLLHUP))) read_input();
-    }
+    reader_.read_until([this, until]() -> std::optional<Nanos> {
+        take_answers();
+        return answers_.closed() ? KeyReader::at_once : until;
+    });
 }
 
 std::string TerminalBackend::poll_keys(Wait wait) {
-    if (!arrived_.waiting()) wait_for_input(wait.deadline(now()));
-    return arrived_.take_all();
+    if (!reader_.keys_waiting()) wait_for_input(wait.deadline(now()));
+    return reader_.take_keys();
 }
 
 // Waits until a key or a break arrives, or the deadline (on the program's
 // clock, which stands still while the terminal is too small) passes (none:
 // no limit), handling resizes and stops meanwhile. Always looks once.
 void TerminalBackend::wait_for_input(std::optional<Nanos> deadline) {
-    const bool pump_view = view_ && view_->has_own_keys();
-    const signals::FlagSignalsHeld held;
-    for (bool first = true;; first = false) {
+    GraphicsView* window = view_ && view_->has_own_keys() ? view_.get() : nullptr;
+    reader_.wait_for_key([this, deadline]() -> std::optional<Nanos> {
         handle_events();
-        if (break_arrived()) return;
-        decoder_.expire(clock_.now(), arrived_);
-        if (arrived_.waiting()) return;
-        if (terminal_gone_) {
-            // No key will ever come.
-            decoder_.flush(arrived_);
-            if (!arrived_.waiting()) throw InputExhausted{"the terminal closed"};
-            return;
-        }
-        const Nanos t = now();
-        if (!first && deadline && t >= *deadline) return;
-
-        std::optional<Nanos> timeout;
-        // A wait that has time left waits for a key or a resize alone while held.
-        if (deadline && (*deadline <= t || !too_small_)) timeout = std::max<Nanos>(*deadline - t, 0);
-        if (decoder_.holding()) {
-            const Nanos esc = std::max<Nanos>(decoder_.deadline() - clock_.now(), 0);
-            timeout = timeout ? std::min(*timeout, esc) : esc;
-        }
-        std::array<pollfd, 2> fds{pollfd{in_fd_, POLLIN, 0}, pollfd{-1, POLLIN, 0}};
-        if (pump_view) {
-            // Everything the window has is taken now, so that its connection
-            // shows anything new that comes while this waits.
-            const ViewKeys taken = view_->take_keys(0);
-            arrived_.push_codes(taken.codes);
-            // Ctrl+Pause/Break in the window, or the window closed, is a break.
-            if (taken.ctrl_break) break_ = true;
-            if (break_arrived() || arrived_.waiting()) return;
-            fds[1].fd = view_->event_fd();
-            if (fds[1].fd < 0) {
-                const Nanos pump = window_pump_ms * nanos_per_ms;
-                timeout = timeout ? std::min(*timeout, pump) : pump;
-            }
-        }
-        const timespec span = core::RealClock::span(timeout.value_or(0));
-        const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-        if (ppoll(fds.data(), count, timeout ? &span : nullptr, &held.outside()) > 0 && (fds[0].revents & (POLLIN | POLLHUP)))
-            read_input();
-    }
+        take_answers();
+        if (!deadline) return std::nullopt;
+        if (!too_small_) return *deadline + held_;
+        // Held: a wait with time left waits for a key or a resize alone.
+        return *deadline <= now() ? std::optional<Nanos>(KeyReader::at_once) : std::nullopt;
+    }, window);
 }
 
-// Until a signal (a resize, a Ctrl+Break) comes; keys typed meanwhile are kept.
+// Until a signal (a resize, a Ctrl+Break) ends the hold; keys typed meanwhile are kept.
 void TerminalBackend::wait_while_small() {
-    const signals::FlagSignalsHeld held;
-    // Looked at again with the signals held, so none slips in before the wait.
-    handle_events();
-    if (!too_small_ || break_arrived() || terminal_gone_) return;
-    pollfd fd{in_fd_, POLLIN, 0};
-    if (ppoll(&fd, 1, nullptr, &held.outside()) > 0 && (fd.revents & (POLLIN | POLLHUP))) read_input();
+    reader_.read_until([this]() -> std::optional<Nanos> {
+        handle_events();
+        take_answers();
+        if (!too_small_ || reader_.break_arrived() || reader_.ended()) return KeyReader::at_once;
+        return std::nullopt;
+    });
 }
 
 // Toward the same deadline after every signal, so that a resize or a
@@ -442,7 +373,7 @@ void TerminalBackend::sleep_until(Nanos deadline) {
         handle_events();
         if (too_small_) {
             // A Ctrl+Break is not held back: the program acts on it at its next output.
-            if (break_arrived() || terminal_gone_) return;
+            if (reader_.break_arrived() || reader_.ended()) return;
             wait_while_small();
             continue;
         }

@@ -5,7 +5,7 @@
 // modifiers, the Linux console's ESC [ [ A..E, rxvt's ^ $ @ endings) becomes
 // 0 and the PC scan code. Replies to queries and sequences that no key
 // sends are taken out of the stream.
-#include "screen/terminal/key_decoder.h"
+#include "screen/keys/key_decoder.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
 // The key decoder against the bytes real terminals send: each row is what
 // arrives (in pieces, with their times) and the codes a program then reads.
-#include "screen/terminal/key_decoder.h"
+#include "screen/keys/key_decoder.h"
 
 #include <gtest/gtest.h>
 
