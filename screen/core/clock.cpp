@@ -25,10 +25,11 @@ Nanos RealClock::now() const {
     return to_nanos(t) - to_nanos(origin_);
 }
 
-void RealClock::sleep_until(Nanos deadline, const std::function<void()>& on_signal) const {
+bool RealClock::sleep_until(Nanos deadline, const std::function<bool()>& go_on) const {
     const timespec until = to_timespec(to_nanos(origin_) + deadline);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR)
-        if (on_signal) on_signal();
+        if (go_on && !go_on()) return false;
+    return true;
 }
 
 timespec RealClock::span(Nanos span) { return to_timespec(span > 0 ? span : 0); }

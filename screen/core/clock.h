@@ -28,10 +28,11 @@ public:
     RealClock();
 
     Nanos now() const;
-    // Sleeps until now() reads `deadline`. A signal wakes it only to call
-    // `on_signal` (which may throw to end the sleep), then it sleeps on
-    // toward the same deadline, so a resize neither shortens nor lengthens a pause.
-    void sleep_until(Nanos deadline, const std::function<void()>& on_signal = {}) const;
+    // Sleeps until now() reads `deadline`; true then. A signal wakes it only
+    // to ask `go_on` (none: always), and it sleeps on toward the same
+    // deadline, so a resize neither shortens nor lengthens a pause; false
+    // from `go_on` ends the sleep there, and it returns false.
+    bool sleep_until(Nanos deadline, const std::function<bool()>& go_on = {}) const;
     // `span` from now as a timespec for ppoll (span >= 0).
     static timespec span(Nanos span);
 

@@ -1,8 +1,13 @@
 // The one pacing rule, and the real clock's absolute sleeps.
 #include "screen/core/clock.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace screen::core {
@@ -52,6 +57,32 @@ TEST(RealClock, SleepsUntilTheDeadlineAndNoLonger) {
     const Nanos before = clock.now();
     clock.sleep_until(before - 5 * ms); // a deadline already past returns at once
     EXPECT_LT(clock.now() - before, 100 * ms);
+}
+
+TEST(RealClock, ASignalAsksWhetherToSleepOn) {
+    struct sigaction noted {}, before{};
+    noted.sa_handler = [](int) {};
+    sigaction(SIGUSR1, &noted, &before); // no SA_RESTART: the sleep wakes
+    for (bool go_on : {true, false}) {
+        const RealClock clock;
+        const Nanos deadline = clock.now() + (go_on ? 100 : 5000) * ms;
+        const pthread_t sleeper = pthread_self();
+        std::thread waker([sleeper] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            pthread_kill(sleeper, SIGUSR1);
+        });
+        int asked = 0;
+        const bool reached = clock.sleep_until(deadline, [&] {
+            ++asked;
+            return go_on;
+        });
+        waker.join();
+        EXPECT_EQ(asked, 1) << go_on;
+        EXPECT_EQ(reached, go_on);
+        if (go_on) EXPECT_GE(clock.now(), deadline) << "on toward the same deadline";
+        else EXPECT_LT(clock.now(), deadline) << "the sleep ends where it was told to";
+    }
+    sigaction(SIGUSR1, &before, nullptr);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 // none of the strings and would print them: it is asked DA1 alone.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ public:
     // Takes one reply of the terminal; true when it answered a question
     // still open (what it said is then in answers()).
     bool take(const TerminalReply& reply);
+    // Takes them all; true when any answered one.
+    bool take(const std::vector<TerminalReply>& replies) {
+        bool answered = false;
+        for (const TerminalReply& r : replies) answered = take(r) || answered;
+        return answered;
+    }
     // The last question was answered: no other answer will come.
     bool closed() const { return closed_; }
     const Answers& answers() const { return answers_; }
@@ -70,11 +77,20 @@ public:
     // were asked; an answer that comes later still counts.
     static constexpr Nanos patience = 1000 * nanos_per_ms;
 
+    // The questions were written at `now` (on a real clock).
+    void asked(Nanos now) { patience_end_ = now + patience; }
+    // An answer may still come in the time worth waiting for it.
+    bool awaited(Nanos now) const { return !closed_ && now < patience_end_; }
+    // Where a wait for the answers that would go to `until` ends: at once
+    // when they are all in, at the end of the patience at the latest.
+    Nanos wait_end(Nanos until) const { return closed_ ? 0 : std::min(until, patience_end_); }
+
 private:
     std::vector<std::size_t> asked_; // the questions asked, by their place in the table
     std::vector<bool> answered_;
     Answers answers_;
     bool closed_ = false;
+    Nanos patience_end_ = 0;
 };
 
 } // namespace screen

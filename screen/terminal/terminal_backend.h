@@ -1,4 +1,28 @@
 // The terminal backend: a run shown in the terminal it was started from.
+//
+// At the start the terminal's visible lines are pushed up into its
+// scrollback and the 80x25 picture is drawn at the top-left of the visible
+// area; no alternate screen is used, so at the end the last picture stays
+// and the prompt comes below its 25 rows. The cursor is the PC's underline
+// while the program runs (the terminal's own shape again at the end).
+//
+// One reader: only this backend reads the terminal. Keys are read raw and
+// decoded to PC codes; SIGINT and Ctrl+\ (the terminal's interrupt key)
+// are Ctrl+Break. The questions about what the terminal can do are written
+// at the start, and their answers come back among the keys: a key typed
+// before, between or after them is kept in its order. The first present
+// waits for the answers a few milliseconds at most; until a second has
+// passed, sleeps watch the terminal too, so a late answer still sets the
+// colours (the screen is drawn again in them at once), and graphics waits
+// for the answers it needs. A terminal that answers nothing keeps what the
+// environment says.
+//
+// Sleeps go to the absolute deadlines the Console gives. A terminal smaller
+// than 80x25 shows a notice until it is made large enough, and the program
+// is held meanwhile: the clock stops (now() stands still, a sleep does not
+// end, a wait does not time out) and goes on where it was; a Ctrl+Break
+// still ends the hold. Graphics is shown in a graphics view the backend
+// hosts (seam/graphics_view.h): a window, or the terminal's own pixels.
 #pragma once
 
 #include <memory>

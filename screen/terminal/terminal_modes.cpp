@@ -1,7 +1,11 @@
 // The raw settings, and entering and leaving them under the signal module's guard.
 #include "screen/terminal/terminal_modes.h"
 
+#include <sys/ioctl.h>
+
+#include "screen/core/sequences.h"
 #include "screen/core/signals.h"
+#include "screen/model/text_screen.h"
 
 namespace screen::terminal_modes {
 
@@ -38,5 +42,29 @@ void leave(bool write_bytes) {
 }
 
 bool entered() { return signals::terminal_guarded(); }
+
+// The Linux console has no synchronized output, and a cursor shape of its own.
+std::string put_back_bytes(bool linux_console) {
+    namespace seq = sequences;
+    std::string out(linux_console ? "" : seq::sync_end);
+    out += seq::sgr_reset;
+    out += seq::line_drawing_off;
+    out += seq::scroll_region_off;
+    out += seq::cursor_to_row(TextScreen::rows);
+    out += "\r\n";
+    out += seq::show_cursor;
+    out += linux_console ? seq::linux_own_cursor : seq::own_cursor;
+    return out;
+}
+
+MeasuredSize measure(int in_fd, int out_fd, MeasuredSize was) {
+    winsize ws{};
+    if (ioctl(out_fd, TIOCGWINSZ, &ws) != 0 && ioctl(in_fd, TIOCGWINSZ, &ws) != 0) return was;
+    if (ws.ws_row > 0) was.rows = ws.ws_row;
+    if (ws.ws_col > 0) was.columns = ws.ws_col;
+    was.width_px = ws.ws_xpixel;
+    was.height_px = ws.ws_ypixel;
+    return was;
+}
 
 } // namespace screen::terminal_modes

@@ -1,14 +1,18 @@
-// The terminal's modes during a run. Raw keys: no echo, no line editing, CR
-// kept as CR, Ctrl+S and Ctrl+Q passed on; signals stay on, but the
-// interrupt key is Ctrl+\ (the programs' Ctrl+Break) and the quit and
-// suspend keys are off, so Ctrl+C and Ctrl+Z reach the program as 3 and 26.
-// Standard input is never made non-blocking. The way back on every path is
-// the signal module's (screen/core/signals.h).
+// The terminal as a device during a run: its modes, the bytes that put it
+// back, and its size. Raw keys: no echo, no line editing, CR kept as CR,
+// Ctrl+S and Ctrl+Q passed on; signals stay on, but the interrupt key is
+// Ctrl+\ (the programs' Ctrl+Break) and the quit and suspend keys are off,
+// so Ctrl+C and Ctrl+Z reach the program as 3 and 26. Standard input is
+// never made non-blocking. The way back on every path is the signal
+// module's (screen/core/signals.h).
 #pragma once
 
 #include <termios.h>
 
+#include <string>
 #include <string_view>
+
+#include "screen/terminal/terminal_traits.h"
 
 namespace screen::terminal_modes {
 
@@ -28,5 +32,15 @@ bool enter(int in_fd, int out_fd, std::string_view put_back_bytes);
 void leave(bool write_bytes);
 
 bool entered();
+
+// Whatever state a present, a crash or a stop left the terminal in, put
+// back: no synchronized output pending, plain colours and characters, no
+// scroll region, the cursor below the picture's 25 rows, visible and of
+// the terminal's own shape.
+std::string put_back_bytes(bool linux_console);
+
+// The terminal's size as TIOCGWINSZ tells it on out_fd or in_fd; what
+// `was` says where neither tells.
+MeasuredSize measure(int in_fd, int out_fd, MeasuredSize was = {});
 
 } // namespace screen::terminal_modes
