@@ -20,7 +20,7 @@
 namespace {
 
 using film_test::columns;
-using film_test::dos_lines;
+using film_test::crlf_lines;
 using screen::testing::trimmed_row;
 using screen::testing::trimmed_rows;
 using film_test::ScratchFolder;
@@ -67,36 +67,36 @@ INSTANTIATE_TEST_SUITE_P(
     FilmCounts, ReadAndSort,
     testing::Values(
         TableCase{"sums_7_3_9_3_5",
-                  dos_lines({"T1;x;7 0 0 0", "T2;x;1 1 1 0", "T3;x;2 3 4 0", "T4;x;0 0 0 3", "T5;x;5 0 0 0"}),
+                  crlf_lines({"T1;x;7 0 0 0", "T2;x;1 1 1 0", "T3;x;2 3 4 0", "T4;x;0 0 0 3", "T5;x;5 0 0 0"}),
                   {{"T2", 3}, {"T4", 3}, {"T5", 5}, {"T1", 7}, {"T3", 9}}},
         // Not stable: A, B, C of equal sums end as B, C, A.
-        TableCase{"three_equal", dos_lines({"A;x;1 1 1 1", "B;x;4 0 0 0", "C;x;0 0 0 4"}),
+        TableCase{"three_equal", crlf_lines({"A;x;1 1 1 1", "B;x;4 0 0 0", "C;x;0 0 0 4"}),
                   {{"B", 4}, {"C", 4}, {"A", 4}}},
         TableCase{"empty_file", "", {}},
         TableCase{"ctrl_z_first", "\x1a" "A;x;1 2 3 4\r\n", {}},
-        TableCase{"empty_line_between_records", dos_lines({"A;x;1 2 3 4", "", "B;x;1 1 1 1"}),
+        TableCase{"empty_line_between_records", crlf_lines({"A;x;1 2 3 4", "", "B;x;1 1 1 1"}),
                   {{"\r\nB", 4}, {"A", 10}}},
         // Cut off by the end of the file inside its title or actor: dropped.
-        TableCase{"trailing_empty_line", dos_lines({"A;x;1 2 3 4", ""}), {{"A", 10}}},
+        TableCase{"trailing_empty_line", crlf_lines({"A;x;1 2 3 4", ""}), {{"A", 10}}},
         TableCase{"last_line_with_one_semicolon", "A;x;1 2 3 4\r\nB;y 1 2 3 4", {{"A", 10}}},
         TableCase{"fourth_number_missing_at_end", "A;x;1 2 3", {{"A", 6}}},
-        TableCase{"extra_numbers_ignored", dos_lines({"A;x;1 2 3 4 500", "B;x;0 0 0 1"}), {{"B", 1}, {"A", 10}}},
-        TableCase{"numbers_over_lines", dos_lines({"A;x;1", "2\t3", "  4 rest", "B;x;0 0 0 1"}),
+        TableCase{"extra_numbers_ignored", crlf_lines({"A;x;1 2 3 4 500", "B;x;0 0 0 1"}), {{"B", 1}, {"A", 10}}},
+        TableCase{"numbers_over_lines", crlf_lines({"A;x;1", "2\t3", "  4 rest", "B;x;0 0 0 1"}),
                   {{"B", 1}, {"A", 10}}},
-        TableCase{"signs_and_limits", dos_lines({"A;x;65535 0 -0 0", "B;x;+7 0 0 0", "C;x;65000 500 35 0"}),
+        TableCase{"signs_and_limits", crlf_lines({"A;x;65535 0 -0 0", "B;x;+7 0 0 0", "C;x;65000 500 35 0"}),
                   {{"B", 7}, {"C", 65535}, {"A", 65535}}},
-        TableCase{"title_kept_to_40", dos_lines({title_60 + ";x;1 1 1 1"}), {{title_40, 4}}},
+        TableCase{"title_kept_to_40", crlf_lines({title_60 + ";x;1 1 1 1"}), {{title_40, 4}}},
         // A number is read from at most 32 characters: 32 zeros and a 7 are
         // the numbers 0 and 7, and the fourth "1" is left over.
-        TableCase{"a_run_of_33_characters_is_two_numbers", dos_lines({"A;x;" + std::string(32, '0') + "7 1 1 1"}),
+        TableCase{"a_run_of_33_characters_is_two_numbers", crlf_lines({"A;x;" + std::string(32, '0') + "7 1 1 1"}),
                   {{"A", 9}}},
-        TableCase{"hexadecimal", dos_lines({"A;x;$FFFF 0 0 0", "B;x;$a $A 0 0"}), {{"B", 20}, {"A", 65535}}}),
+        TableCase{"hexadecimal", crlf_lines({"A;x;$FFFF 0 0 0", "B;x;$a $A 0 0"}), {{"B", 20}, {"A", 65535}}}),
     [](const testing::TestParamInfo<TableCase>& p) { return std::string(p.param.name); });
 
 TEST(FilmCounts, ListRunsFromTheLargestSumDown) {
     ScratchFolder folder;
-    folder.put("nfilmov.txt", dos_lines({"T1;x;7 0 0 0", "T2;x;1 1 1 0", "T3;x;2 3 4 0", "T4;x;0 0 0 3",
-                                         "T5;x;5 0 0 0", "A;x;1 1 1 1", "B;x;4 0 0 0", "C;x;0 0 0 4"}));
+    folder.put("nfilmov.txt", crlf_lines({"T1;x;7 0 0 0", "T2;x;1 1 1 0", "T3;x;2 3 4 0", "T4;x;0 0 0 3",
+                                          "T5;x;5 0 0 0", "A;x;1 1 1 1", "B;x;4 0 0 0", "C;x;0 0 0 4"}));
     auto result = run_with([](film_counts::FilmCounts& f) {
         f.read_film_counts();
         f.sort_film_counts();
@@ -111,7 +111,7 @@ TEST(FilmCounts, ListRunsFromTheLargestSumDown) {
 // Three films of equal sums alone in the file: A, C, B.
 TEST(FilmCounts, EqualSumsListedAsACB) {
     ScratchFolder folder;
-    folder.put("nfilmov.txt", dos_lines({"A;x;2 2 0 0", "B;x;0 4 0 0", "C;x;0 0 0 4"}));
+    folder.put("nfilmov.txt", crlf_lines({"A;x;2 2 0 0", "B;x;0 4 0 0", "C;x;0 0 0 4"}));
     auto result = run_with([](film_counts::FilmCounts& f) {
         f.read_film_counts();
         f.sort_film_counts();
@@ -155,7 +155,7 @@ TEST(FilmCounts, ListColumns) {
     };
     for (const auto& c : cases) {
         ScratchFolder folder;
-        folder.put("nfilmov.txt", dos_lines({c.title + ";x;" + c.numbers}));
+        folder.put("nfilmov.txt", crlf_lines({c.title + ";x;" + c.numbers}));
         auto result = run_with([](film_counts::FilmCounts& f) {
             f.read_film_counts();
             f.list_film_counts();
@@ -168,7 +168,7 @@ TEST(FilmCounts, ListColumns) {
 
 TEST(FilmCounts, ActorFilmCountMatchesExactly) {
     ScratchFolder folder;
-    folder.put("nfilmov.txt", dos_lines({
+    folder.put("nfilmov.txt", crlf_lines({
                                   "A;Edo Vlkolinsky;1 1 1 1",
                                   "B;Edo Vlkolinsky ;1 1 1 1",
                                   "C;edo vlkolinsky;1 1 1 1",
@@ -203,8 +203,8 @@ TEST_P(Runs, ShowTheirScreen) {
     ScratchFolder folder;
     if (c.films) folder.put("nfilmov.txt", *c.films);
     if (c.scrambled_files) {
-        folder.put("kfilmy.txt", dos_lines({"xAB"}));
-        folder.put("kodovanie.txt", dos_lines({"1 1", "0 2"}));
+        folder.put("kfilmy.txt", crlf_lines({"xAB"}));
+        folder.put("kodovanie.txt", crlf_lines({"1 1", "0 2"}));
     }
     auto result = screen::run_scripted(film_counts::film_counts, "start 14 1 5 7 x");
     EXPECT_EQ(result.status, c.status);
@@ -228,7 +228,7 @@ TEST_P(Runs, ShowTheirScreen) {
             ASSERT_EQ(result.text.at(x, y).bg, 1) << x << "," << y;
         }
     if (c.status == 0) {
-        EXPECT_EQ(folder.get("filmy1.txt"), dos_lines({"AB"}));
+        EXPECT_EQ(folder.get("filmy1.txt"), crlf_lines({"AB"}));
     }
 }
 
@@ -270,23 +270,23 @@ INSTANTIATE_TEST_SUITE_P(
     FilmCounts, Runs,
     testing::Values(
         RunCase{"empty_file", "", true, 0, {"", heading, "0", ""}},
-        RunCase{"two_films", dos_lines({"Vlci hlas;Edo Vlkolinsky;1 2 3 4", "Most;Jan;5 5 5 5"}), true, 0,
+        RunCase{"two_films", crlf_lines({"Vlci hlas;Edo Vlkolinsky;1 2 3 4", "Most;Jan;5 5 5 5"}), true, 0,
                 {list_row("Most", 20), list_row("Vlci hlas", 10), "", heading, "Vlci hlas", "1", ""}},
         RunCase{"thirty_films_two_of_the_actor", thirty_films(), true, 0, thirty_films_screen()},
         // The empty line's 13 and 10 open the next title: the blanks before
         // it, then its row left blank, and the title and its sum at the left.
-        RunCase{"empty_line_between_records", dos_lines({"Dom;x;1 2 3 4", "", "Hra;Edo Vlkolinsky;4 5 7 8"}), true,
+        RunCase{"empty_line_between_records", crlf_lines({"Dom;x;1 2 3 4", "", "Hra;Edo Vlkolinsky;4 5 7 8"}), true,
                 0, {"", "Hra        24", list_row("Dom", 10), "", heading, "", "Hra", "1", ""}},
         RunCase{"missing_file", std::nullopt, true, 2, at_start("!002")},
         RunCase{"hundred_and_one_records", hundred_and_one(), true, 201, at_start("!201")},
-        RunCase{"sum_over_65535", dos_lines({"A;x;65535 1 0 0"}), true, 215, at_start("!215")},
-        RunCase{"number_minus_one", dos_lines({"A;x;1 -1 0 0"}), true, 201, at_start("!201")},
-        RunCase{"number_65536", dos_lines({"A;x;65536 0 0 0"}), true, 201, at_start("!201")},
-        RunCase{"decimal_point", dos_lines({"A;x;1.5 0 0 0"}), true, 106, at_start("!106")},
-        RunCase{"semicolon_after_a_number", dos_lines({"A;x;1 2 3 4;"}), true, 106, at_start("!106")},
-        RunCase{"numbers_missing_midway", dos_lines({"A;x;", "B;x;1 2 3 4"}), true, 106, at_start("!106")},
+        RunCase{"sum_over_65535", crlf_lines({"A;x;65535 1 0 0"}), true, 215, at_start("!215")},
+        RunCase{"number_minus_one", crlf_lines({"A;x;1 -1 0 0"}), true, 201, at_start("!201")},
+        RunCase{"number_65536", crlf_lines({"A;x;65536 0 0 0"}), true, 201, at_start("!201")},
+        RunCase{"decimal_point", crlf_lines({"A;x;1.5 0 0 0"}), true, 106, at_start("!106")},
+        RunCase{"semicolon_after_a_number", crlf_lines({"A;x;1 2 3 4;"}), true, 106, at_start("!106")},
+        RunCase{"numbers_missing_midway", crlf_lines({"A;x;", "B;x;1 2 3 4"}), true, 106, at_start("!106")},
         // Missing scrambled files: the error comes after the key, behind the count.
-        RunCase{"scrambled_files_missing", dos_lines({"Vlci hlas;Edo Vlkolinsky;1 2 3 4"}), false, 2,
+        RunCase{"scrambled_files_missing", crlf_lines({"Vlci hlas;Edo Vlkolinsky;1 2 3 4"}), false, 2,
                 {list_row("Vlci hlas", 10), "", heading, "Vlci hlas", "1!002", ""}}),
     [](const testing::TestParamInfo<RunCase>& p) { return std::string(p.param.name); });
 

@@ -20,7 +20,7 @@
 namespace {
 
 using film_test::columns;
-using film_test::dos_lines;
+using film_test::crlf_lines;
 using screen::testing::trimmed_row;
 using screen::testing::trimmed_rows;
 using film_test::ScratchFolder;
@@ -59,32 +59,32 @@ INSTANTIATE_TEST_SUITE_P(
     FilmFees, ReadAndSort,
     testing::Values(
         TableCase{"negative_first_ties_in_file_order",
-                  dos_lines({"B;x;0 10 15", "A;x;0 5 0", "C;x;0 0 5", "D;x;0 1 1"}),
+                  crlf_lines({"B;x;0 10 15", "A;x;0 5 0", "C;x;0 0 5", "D;x;0 1 1"}),
                   {{"A", -5}, {"D", 0}, {"B", 5}, {"C", 5}}},
-        TableCase{"three_equal_stay", dos_lines({"A;x;0 0 1", "B;x;0 0 1", "C;x;0 0 1"}),
+        TableCase{"three_equal_stay", crlf_lines({"A;x;0 0 1", "B;x;0 0 1", "C;x;0 0 1"}),
                   {{"A", 1}, {"B", 1}, {"C", 1}}},
-        TableCase{"descending_input", dos_lines({"A;x;0 0 3", "B;x;0 0 2.5", "C;x;0 0 -1"}),
+        TableCase{"descending_input", crlf_lines({"A;x;0 0 3", "B;x;0 0 2.5", "C;x;0 0 -1"}),
                   {{"C", -1}, {"B", 2.5}, {"A", 3}}},
         TableCase{"empty_file", "", {}},
         TableCase{"ctrl_z_first", "\x1a" "A;x;1 2 3\r\n", {}},
         TableCase{"ctrl_z_after_a_record", "A;x;1 2 3\r\n\x1a" "B;x;1 2 3\r\n", {{"A", 1}}},
         TableCase{"ctrl_z_inside_a_title", "A\x1a" "B;x;1 2 3\r\n", {{"A\x1a" "B", 1}}},
         // An empty line is not skipped: its 13 and 10 open the next title.
-        TableCase{"empty_line_between_records", dos_lines({"A;x;1 2 3", "", "B;x;1 2 4"}),
+        TableCase{"empty_line_between_records", crlf_lines({"A;x;1 2 3", "", "B;x;1 2 4"}),
                   {{"A", 1}, {"\r\nB", 2}}},
-        TableCase{"line_end_inside_a_title", dos_lines({"Dlhy", "nazov;x;0 1 2"}), {{"Dlhy\r\nnazov", 1}}},
+        TableCase{"line_end_inside_a_title", crlf_lines({"Dlhy", "nazov;x;0 1 2"}), {{"Dlhy\r\nnazov", 1}}},
         // Cut off by the end of the file inside its title or actor: dropped.
-        TableCase{"trailing_empty_line", dos_lines({"A;x;1 2 3", ""}), {{"A", 1}}},
+        TableCase{"trailing_empty_line", crlf_lines({"A;x;1 2 3", ""}), {{"A", 1}}},
         TableCase{"last_line_with_one_semicolon", "A;x;1 2 3\r\nB;y 1 2 3", {{"A", 1}}},
         TableCase{"last_line_without_semicolon", "A;x;1 2 3\r\nB", {{"A", 1}}},
-        TableCase{"extra_numbers_ignored", dos_lines({"A;x;1 2 3 4 5", "B;x;0 0 0.5"}), {{"B", 0.5}, {"A", 1}}},
+        TableCase{"extra_numbers_ignored", crlf_lines({"A;x;1 2 3 4 5", "B;x;0 0 0.5"}), {{"B", 0.5}, {"A", 1}}},
         TableCase{"third_number_missing_at_end", "A;x;1 2", {{"A", -2}}},
         TableCase{"last_line_without_line_end", "A;x;1 2 7", {{"A", 5}}},
-        TableCase{"blanks_belong_to_the_title", dos_lines({" A ; x ;1 2 3"}), {{" A ", 1}}},
-        TableCase{"title_kept_to_40", dos_lines({title_60 + ";x;0 0 1"}), {{title_40, 1}}},
-        TableCase{"number_forms", dos_lines({"A;x;1e2 -2.5E1 +.5", "B;x;0 1.5e+1 16"}), {{"B", 1}, {"A", 25.5}}},
+        TableCase{"blanks_belong_to_the_title", crlf_lines({" A ; x ;1 2 3"}), {{" A ", 1}}},
+        TableCase{"title_kept_to_40", crlf_lines({title_60 + ";x;0 0 1"}), {{title_40, 1}}},
+        TableCase{"number_forms", crlf_lines({"A;x;1e2 -2.5E1 +.5", "B;x;0 1.5e+1 16"}), {{"B", 1}, {"A", 25.5}}},
         // Numbers are found across blanks, tabs and line ends.
-        TableCase{"numbers_over_lines", dos_lines({"A;x;1", "\t2", "  3 rest", "B;x;0 0 1"}),
+        TableCase{"numbers_over_lines", crlf_lines({"A;x;1", "\t2", "  3 rest", "B;x;0 0 1"}),
                   {{"A", 1}, {"B", 1}}}),
     [](const testing::TestParamInfo<TableCase>& p) { return std::string(p.param.name); });
 
@@ -167,7 +167,7 @@ TEST(FilmFees, ListColumns) {
     };
     for (const auto& c : cases) {
         ScratchFolder folder;
-        folder.put("filmy.txt", dos_lines({c.title + ";x;" + c.numbers}));
+        folder.put("filmy.txt", crlf_lines({c.title + ";x;" + c.numbers}));
         auto result = run_with([](film_fees::FilmFees& f) {
             f.read_films();
             f.list_films();
@@ -185,7 +185,7 @@ TEST(FilmFees, ListColumns) {
 // Only the second field "Edo Vlkolinsky" exactly counts; the titles come whole, in file order.
 TEST(FilmFees, ActorFeeTotalMatchesExactly) {
     ScratchFolder folder;
-    folder.put("filmy.txt", dos_lines({
+    folder.put("filmy.txt", crlf_lines({
                                 "A;Edo Vlkolinsky;10 0 0",
                                 "B;Edo Vlkolinsky ;20 0 0",
                                 "C;edo vlkolinsky;40 0 0",
@@ -275,32 +275,32 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RunCase{"empty_file", "", 0, {"", heading, "0.0", ""}},
         RunCase{"ctrl_z_first", "\x1a" "A;Edo Vlkolinsky;1 2 3\r\n", 0, {"", heading, "0.0", ""}},
-        RunCase{"one_film_of_the_actor", dos_lines({"Vlci hlas;Edo Vlkolinsky;1500 210 310"}), 0,
+        RunCase{"one_film_of_the_actor", crlf_lines({"Vlci hlas;Edo Vlkolinsky;1500 210 310"}), 0,
                 {"Vlci hlas" + std::string(31, ' ') + "     100.0", "", heading, "Vlci hlas", "1500.0", ""}},
         // 24 listed, and the empty row, the heading, two titles and the total
         // scroll the four smallest away.
         RunCase{"thirty_films_two_of_the_actor", thirty_films(), 0, thirty_films_screen()},
         // The empty line's 13 and 10 open the next title: its row stays blank
         // and the title follows, its value two columns early.
-        RunCase{"empty_line_between_records", dos_lines({"Dom;x;1 2 3", "", "Hra;Edo Vlkolinsky;4 5 7"}), 0,
+        RunCase{"empty_line_between_records", crlf_lines({"Dom;x;1 2 3", "", "Hra;Edo Vlkolinsky;4 5 7"}), 0,
                 {"Dom" + std::string(37, ' ') + "       1.0", "", "Hra" + std::string(35, ' ') + "       2.0", "",
                  heading, "", "Hra", "4.0", ""}},
         // Every digit of the largest Real: 41 characters, so the row wraps.
-        RunCase{"difference_of_the_largest_real", dos_lines({"A;x;0 0 1.7e38"}), 0,
+        RunCase{"difference_of_the_largest_real", crlf_lines({"A;x;0 0 1.7e38"}), 0,
                 {"A" + std::string(39, ' ') + "169999999999999998061923293023115935744.", "0", "", heading, "0.0", ""}},
         RunCase{"missing_file", std::nullopt, 2, {"!002", ""}},
         RunCase{"hundred_and_one_records", hundred_and_one(), 201, {"!201", ""}},
-        RunCase{"decimal_comma", dos_lines({"A;x;1,5 2 3"}), 106, {"!106", ""}},
-        RunCase{"semicolon_after_a_number", dos_lines({"A;x;1;2 3"}), 106, {"!106", ""}},
-        RunCase{"letters", dos_lines({"A;x;1 2 tri"}), 106, {"!106", ""}},
+        RunCase{"decimal_comma", crlf_lines({"A;x;1,5 2 3"}), 106, {"!106", ""}},
+        RunCase{"semicolon_after_a_number", crlf_lines({"A;x;1;2 3"}), 106, {"!106", ""}},
+        RunCase{"letters", crlf_lines({"A;x;1 2 tri"}), 106, {"!106", ""}},
         // The numbers missing in the middle: the next line's start is read as one.
-        RunCase{"numbers_missing_midway", dos_lines({"A;x;", "B;x;1 2 3"}), 106, {"!106", ""}},
+        RunCase{"numbers_missing_midway", crlf_lines({"A;x;", "B;x;1 2 3"}), 106, {"!106", ""}},
         // The first pass reads "3" as A's third number; the second pass finds
         // "3 B" the actor's and cannot read his fee.
-        RunCase{"bad_fee_in_the_second_pass", dos_lines({"A;x;1 2", "3 B;Edo Vlkolinsky;zle"}), 106,
+        RunCase{"bad_fee_in_the_second_pass", crlf_lines({"A;x;1 2", "3 B;Edo Vlkolinsky;zle"}), 106,
                 {"A" + std::string(39, ' ') + "       1.0", "", heading, "3 B", "!106", ""}},
-        RunCase{"difference_out_of_range", dos_lines({"A;x;0 -1e38 1.5e38"}), 205, {"!205", ""}},
-        RunCase{"fee_total_out_of_range", dos_lines({"A;Edo Vlkolinsky;1e38 0 0", "B;Edo Vlkolinsky;1e38 0 0"}), 205,
+        RunCase{"difference_out_of_range", crlf_lines({"A;x;0 -1e38 1.5e38"}), 205, {"!205", ""}},
+        RunCase{"fee_total_out_of_range", crlf_lines({"A;Edo Vlkolinsky;1e38 0 0", "B;Edo Vlkolinsky;1e38 0 0"}), 205,
                 {"A" + std::string(39, ' ') + "       0.0", "B" + std::string(39, ' ') + "       0.0", "", heading,
                  "A", "B", "!205", ""}}),
     [](const testing::TestParamInfo<RunCase>& p) { return std::string(p.param.name); });

@@ -13,7 +13,7 @@
 
 namespace {
 
-using film_test::dos_lines;
+using film_test::crlf_lines;
 using film_test::ScratchFolder;
 
 struct Case {
@@ -33,13 +33,13 @@ TEST(FilmPrograms, FilmCountsUnscramblesWhatFilmFeesScrambled) {
         sample_films = folder.get("filmy.txt");
         sample_key = folder.get("kodovanie.txt");
     }
-    const std::string three = dos_lines({"A;x;1 2 3", "B;y;4 5 6", "C;z;7 8 9"});
+    const std::string three = crlf_lines({"A;x;1 2 3", "B;y;4 5 6", "C;z;7 8 9"});
     const Case cases[] = {
         {"sample", sample_films, sample_key, sample_films},
         // Two groups and a last entry that only ends the second: the third line is not reached.
-        {"two_of_three_lines", three, dos_lines({"1 1", "3 1", "2 2", "9 3"}), dos_lines({"A;x;1 2 3", "B;y;4 5 6"})},
+        {"two_of_three_lines", three, crlf_lines({"1 1", "3 1", "2 2", "9 3"}), crlf_lines({"A;x;1 2 3", "B;y;4 5 6"})},
         // A key ending inside a group of mark 0: that group's line is the last.
-        {"mark_zero_group_last", three, dos_lines({"4 1", "1 0", "5 0", "10 0"}), dos_lines({"A;x;1 2 3", "B;y;4 5 6"})},
+        {"mark_zero_group_last", three, crlf_lines({"4 1", "1 0", "5 0", "10 0"}), crlf_lines({"A;x;1 2 3", "B;y;4 5 6"})},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;

@@ -1,7 +1,7 @@
 // Test support for the film programs: a fresh temporary working folder for
 // each test (the programs read and write their files in the working
-// directory), DOS text built from lines, and screen rows as a person reads
-// them. Used by the tests of film_fees and film_counts only.
+// directory), CR LF text files built from lines, and screen rows as a
+// person reads them. Used by the tests of film_fees and film_counts only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ private:
 };
 
 // The lines, each ended by carriage return and line feed.
-inline std::string dos_lines(std::initializer_list<std::string_view> lines) {
+inline std::string crlf_lines(std::initializer_list<std::string_view> lines) {
     std::string text;
     for (auto line : lines) {
         text += line;
