@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "tests/bad_input/program_run.h"
+#include "tests/support/fifo_feed.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -104,8 +106,8 @@ void run_rows(const std::string& program, const std::vector<Row>& table) {
         for (const auto& [name, bytes] : row.given) folder.put(name, bytes);
         for (const auto& [name, bytes] : row.outside) outside.put(name, bytes);
         if (row.setup) row.setup(folder.path(), outside.path());
-        std::optional<bad_input::Feeder> feeder;
-        if (row.feed) feeder.emplace([&] { row.feed(folder.path()); });
+        std::optional<test_support::ChildProcess> feeder;
+        if (row.feed) feeder.emplace(test_support::feeding([&] { row.feed(folder.path()); }));
         bad_input::Run run = bad_input::run_program(program, folder.path(), "x", false, {.memory = 0, .seconds = 20});
         feeder.reset();
         EXPECT_EQ(run.status, row.status) << row.what << "\n" << run.err;
@@ -113,8 +115,8 @@ void run_rows(const std::string& program, const std::vector<Row>& table) {
         EXPECT_EQ(run.out, "") << row.what;
         Files afterwards = row.given;
         for (const auto& [name, bytes] : row.written) afterwards[name] = bytes;
-        bad_input::expect_files(folder.path(), afterwards, row.what);
-        bad_input::expect_files(outside.path(), row.outside, row.what + " (elsewhere)");
+        test_support::expect_files(folder.path(), afterwards, row.what);
+        test_support::expect_files(outside.path(), row.outside, row.what + " (elsewhere)");
     }
 }
 
@@ -213,7 +215,7 @@ TEST(BadFilmFiles, FilmFees) {
              make_fifo(f, "filmy.txt");
          },
          {}, [](const bad_input::fs::path& f) {
-             bad_input::feed_fifo_each_open(f / "filmy.txt", {"Hra;Edo;1 2", " 5\r", "\nDom;Edo Vlkolinsky;9 1 5\r\n"}, 3);
+             test_support::feed_fifo_each_open(f / "filmy.txt", {"Hra;Edo;1 2", " 5\r", "\nDom;Edo Vlkolinsky;9 1 5\r\n"}, 3);
          }},
     };
     run_rows("film_fees", table);

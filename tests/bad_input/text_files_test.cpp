@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "tests/bad_input/program_run.h"
+#include "tests/support/fifo_feed.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ struct Row {
     Files afterwards;   // every file of the folder
     Files outside = {}; // the files elsewhere: the same before and after the run
     std::function<void(const fs::path&)> feed = nullptr; // a FIFO's writer, given the folder
-    bad_input::Limits limits = {.memory = 0, .seconds = 20};
+    test_support::Limits limits = {.memory = 0, .seconds = 20};
 };
 
 void link(const fs::path& folder, const char* name, const fs::path& to) { fs::create_symlink(to, folder / name); }
@@ -71,17 +73,17 @@ void run_rows(const std::vector<Row>& table) {
             for (const auto& entry : fs::directory_iterator(f->path())) ::chmod(entry.path().c_str(), 0666);
         }
         if (row.setup) row.setup(folder.path(), outside.path());
-        std::optional<bad_input::Feeder> feeder;
-        if (row.feed) feeder.emplace([&] { row.feed(folder.path()); });
-        bad_input::Limits limits = row.limits;
-        if (!bad_input::memory_limits_work) limits.memory = 0; // a guard against an endless read only
+        std::optional<test_support::ChildProcess> feeder;
+        if (row.feed) feeder.emplace(test_support::feeding([&] { row.feed(folder.path()); }));
+        test_support::Limits limits = row.limits;
+        if (!test_support::memory_limits_work) limits.memory = 0; // a guard against an endless read only
         bad_input::Run run = bad_input::run_program(row.program, folder.path(), "", true, limits);
         feeder.reset();
         EXPECT_EQ(run.status, row.status) << row.what;
         EXPECT_EQ(run.out, row.out) << row.what;
         EXPECT_EQ(run.err, "") << row.what;
-        bad_input::expect_files(folder.path(), row.afterwards, row.what);
-        bad_input::expect_files(outside.path(), row.outside, row.what + " (elsewhere)");
+        test_support::expect_files(folder.path(), row.afterwards, row.what);
+        test_support::expect_files(outside.path(), row.outside, row.what + " (elsewhere)");
     }
 }
 
@@ -147,13 +149,13 @@ TEST(BadTextFiles, Tools) {
         {"end_masker: a FIFO as its source, fed slowly", "end_masker", {},
          [](const fs::path& f, const fs::path&) { ::mkfifo((f / "pr6.txt").c_str(), 0666); }, 0, "",
          {{"pr6.txt", "<fifo>"}, {"kopia.txt", "the ***\r\ns***\r\n"}}, {},
-         [](const fs::path& f) { bad_input::feed_fifo(f / "pr6.txt", {"the e", "nd\r", "\nse", "nd\r\n"}); }},
+         [](const fs::path& f) { test_support::feed_fifo(f / "pr6.txt", {"the e", "nd\r", "\nse", "nd\r\n"}); }},
         // The writer never closes its end: the 26 ends the text, and the copy
         // is made without waiting for the end of the FIFO.
         {"end_masker: a FIFO whose writer stays, its text ended by a 26", "end_masker", {},
          [](const fs::path& f, const fs::path&) { ::mkfifo((f / "pr6.txt").c_str(), 0666); }, 0, "",
          {{"pr6.txt", "<fifo>"}, {"kopia.txt", "the ***\r\n"}}, {},
-         [](const fs::path& f) { bad_input::feed_fifo(f / "pr6.txt", {"the end\r\n\x1a"}, 0, true); }},
+         [](const fs::path& f) { test_support::feed_fifo(f / "pr6.txt", {"the end\r\n\x1a"}, 0, true); }},
         {"copy_reader: every byte value", "copy_reader", {{"kopia.txt", all_bytes}}, nullptr, 0, "",
          {{"kopia.txt", all_bytes + "oci"}}},
         {"copy_reader: no line end at the end", "copy_reader", {{"kopia.txt", fixture("copy_no_line_end.txt")}},
@@ -190,7 +192,7 @@ TEST(BadTextFiles, Tools) {
              link(f, "kopia.txt", "rura");
          },
          29, report(29), {{"kopia.txt", "-> rura"}, {"rura", "<fifo>"}}, {},
-         [](const fs::path& f) { bad_input::feed_fifo(f / "rura", {"the ***\r\n"}); }},
+         [](const fs::path& f) { test_support::feed_fifo(f / "rura", {"the ***\r\n"}); }},
     };
     run_rows(table);
 }
@@ -199,9 +201,9 @@ TEST(BadTextFiles, Tools) {
 // buffer of a fixed size, so the runs end as without the limit. A program
 // built with AddressSanitizer cannot start under a memory limit at all.
 TEST(BadTextFiles, UnderAMemoryLimit) {
-    if (!bad_input::memory_limits_work) GTEST_SKIP() << "AddressSanitizer takes more address space than any limit";
+    if (!test_support::memory_limits_work) GTEST_SKIP() << "AddressSanitizer takes more address space than any limit";
     constexpr std::size_t lines = 7'500'000; // 67.5 MB
-    const bad_input::Limits limit = {.memory = 16 << 20, .seconds = 60};
+    const test_support::Limits limit = {.memory = 16 << 20, .seconds = 60};
     const std::string source = lines_of_the_end(lines);
     const std::string copy = masked_lines(lines);
     const std::vector<Row> table = {
@@ -212,7 +214,7 @@ TEST(BadTextFiles, UnderAMemoryLimit) {
         {"end_masker: a FIFO source of 67 MB in 16 MB", "end_masker", {},
          [](const fs::path& f, const fs::path&) { ::mkfifo((f / "pr6.txt").c_str(), 0666); }, 0, "",
          {{"pr6.txt", "<fifo>"}, {"kopia.txt", copy}}, {},
-         [&](const fs::path& f) { bad_input::feed_fifo(f / "pr6.txt", {source}); }, limit},
+         [&](const fs::path& f) { test_support::feed_fifo(f / "pr6.txt", {source}); }, limit},
     };
     run_rows(table);
 }

@@ -16,8 +16,10 @@
 #include <string>
 
 #include "common/test_scratch_folder.h"
-#include "tests/bad_input/program_run.h"
 #include "tests/crash/crash_run.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/run_error_text.h"
 
 namespace {
 
@@ -88,10 +90,10 @@ TEST(FullDisk, TheTextToolsKeepThePreviousCopy) {
         SMALL_DISK(disk);
         disk.put(row.given);
         if (row.setup) row.setup(disk.path());
-        crash::Running run(row.program, disk.path());
-        EXPECT_EQ(run.wait(), 28) << row.what;
-        EXPECT_EQ(bad_input::mask_location(run.out()), "Runtime error 028 at ####:####.\r\n") << row.what;
-        bad_input::expect_files(disk.path(), row.afterwards, row.what);
+        test_support::ChildProcess run(crash::piped(row.program, disk.path()));
+        EXPECT_EQ(run.wait().code(), 28) << row.what;
+        EXPECT_EQ(test_support::mask_location(run.out()), "Runtime error 028 at ####:####.\r\n") << row.what;
+        test_support::expect_files(disk.path(), row.afterwards, row.what);
     }
 }
 
@@ -110,20 +112,20 @@ TEST(FullDisk, FilmFeesKeepsTheGoodScrambledFileForFilmCounts) {
                          {"filmy1.txt", "Hra;Edo;1 2 5\r\nriadok 0\r\n"}};
     disk.put(given);
 
-    crash::Running fees("film_fees", disk.path(), "\n");
-    EXPECT_EQ(fees.wait(), 28);
-    EXPECT_NE(bad_input::mask_location(fees.out()).find("Runtime error 028 at ####:####."), std::string::npos)
+    test_support::ChildProcess fees(crash::piped("film_fees", disk.path(), "\n"));
+    EXPECT_EQ(fees.wait().code(), 28);
+    EXPECT_NE(test_support::mask_location(fees.out()).find("Runtime error 028 at ####:####."), std::string::npos)
         << fees.out();
-    bad_input::expect_files(disk.path(), given, "film_fees on a full disk");
+    test_support::expect_files(disk.path(), given, "film_fees on a full disk");
 
-    crash::Running counts("film_counts", disk.path(), "\n");
-    EXPECT_EQ(counts.wait(), 0) << counts.out();
+    test_support::ChildProcess counts(crash::piped("film_counts", disk.path(), "\n"));
+    EXPECT_EQ(counts.wait().code(), 0) << counts.out();
     // The good file's two lines, and an empty line for each further group of the key.
     std::string descrambled = "Hra;Edo;1 2 5\r\nriadok 0\r\n";
     for (int i = 3; i <= 40001; ++i) descrambled += "\r\n";
     Files afterwards = given;
     afterwards["filmy1.txt"] = descrambled;
-    bad_input::expect_files(disk.path(), afterwards, "film_counts after it");
+    test_support::expect_files(disk.path(), afterwards, "film_counts after it");
 }
 
 } // namespace

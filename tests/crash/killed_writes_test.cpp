@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "common/test_scratch_folder.h"
-#include "tests/bad_input/program_run.h"
 #include "tests/crash/crash_run.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::vector<KillPoint> kill_points() {
 
 // Waits until the new file of `name` holds `bytes`, the program has ended,
 // or a minute has gone by.
-void wait_for_growth(crash::Running& run, const fs::path& folder, const std::string& name, std::uintmax_t bytes) {
+void wait_for_growth(test_support::ChildProcess& run, const fs::path& folder, const std::string& name, std::uintmax_t bytes) {
     auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!run.ended() && std::chrono::steady_clock::now() < deadline) {
         if (crash::written_size(folder, name) >= bytes) return;
@@ -53,7 +54,7 @@ void wait_for_growth(crash::Running& run, const fs::path& folder, const std::str
 
 // Built with AddressSanitizer, the programs run ten times slower: a tenth
 // of the data still takes them as long to write.
-int scaled(int n) { return bad_input::sanitized_build ? n / 10 : n; }
+int scaled(int n) { return test_support::sanitized_build ? n / 10 : n; }
 
 const char* signal_name(int signal) { return signal == SIGKILL ? "kill -9" : "Ctrl+Break"; }
 
@@ -82,13 +83,13 @@ void kill_at_every_point(const std::string& program, const std::string& input, c
             fs::remove(folder / o.name);
             std::ofstream(folder / o.name, std::ios::binary) << o.previous;
         }
-        crash::Running run(program, folder, input);
+        test_support::ChildProcess run(crash::piped(program, folder, input));
         if (point.fraction > 0)
             wait_for_growth(run, folder, watched.name,
                             static_cast<std::uintmax_t>(point.fraction * static_cast<double>(watched.complete_size)));
         bool ended_before = run.ended();
-        run.send(point.signal);
-        int status = run.wait();
+        run.signal(point.signal);
+        int status = run.wait().code();
         bool midway = !ended_before && point.fraction > 0 && point.fraction < 1;
         if (midway) ++signalled_midway;
 
@@ -127,7 +128,7 @@ TEST(KilledWrites, EndMaskerCopyingTensOfMegabytes) {
     std::vector<Output> outputs = {
         {"kopia.txt", previous, [&](const std::string& bytes) { return bytes == copy; }, copy.size()}};
     kill_at_every_point("end_masker", "", folder.path(), outputs, outputs[0], true);
-    EXPECT_EQ(bad_input::read_file(folder.path() / "pr6.txt"), source);
+    EXPECT_EQ(test_support::read_file(folder.path() / "pr6.txt"), source);
 }
 
 // film_fees runs in its pipe mode (standard input a file): Enter answers its
@@ -157,7 +158,7 @@ TEST(KilledWrites, FilmFeesScramblingHalfAMillionLines) {
     folder.put("filmy.txt", films);
     folder.put("kodovanie.txt", key);
     Output kfilmy{"kfilmy.txt", "xstare\r\n",
-                  [&](const std::string& bytes) { return bad_input::matches_with_letters(scrambled, bytes); },
+                  [&](const std::string& bytes) { return test_support::matches_with_letters(scrambled, bytes); },
                   scrambled.size()};
     Output filmy1{"filmy1.txt", "stare\r\n", [&](const std::string& bytes) { return bytes == descrambled; },
                   descrambled.size()};

@@ -1,6 +1,7 @@
-// Starting a child: every file the child gets is opened here, before the
-// fork, close-on-exec, so that no other child started meanwhile keeps one
-// open; the child only moves them onto its standard streams, sets its
+// Starting a child: every file and pipe the child gets is opened here,
+// before the fork, close-on-exec, so that no other child started meanwhile
+// keeps one open (a pipe's reader would never see its end); the child
+// only moves them onto its standard streams, sets its
 // environment, folder and limits, and runs. On a pseudo-terminal a session
 // leader plays the shell: the child runs in a process group of its own in
 // the foreground, so that a stop signal stops it as it would under a shell
@@ -13,16 +14,18 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 namespace test_support {
 
@@ -47,15 +50,20 @@ void write_all(int fd, std::string_view bytes) {
     }
 }
 
-// The descriptor the child takes as one standard stream; -1 for a closed one.
-int open_stream(const Stream& stream, bool for_input) {
+// The descriptor the child takes as one standard stream; -1 for a closed
+// one. A captured one is a pipe whose reading end goes into `test_end`.
+int open_stream(const Stream& stream, bool for_input, int* test_end = nullptr) {
     int fd = -1;
+    int ends[2];
     switch (stream.kind) {
     case Stream::Kind::null:
         fd = ::open("/dev/null", (for_input ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
         break;
     case Stream::Kind::captured:
-        fd = unnamed_file();
+        if (for_input || !test_end || ::pipe2(ends, O_CLOEXEC) != 0) break;
+        ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        *test_end = ends[0];
+        fd = ends[1];
         break;
     case Stream::Kind::bytes:
         fd = unnamed_file();
@@ -71,20 +79,6 @@ int open_stream(const Stream& stream, bool for_input) {
     }
     if (fd < 0) throw std::runtime_error("cannot open a child's stream " + stream.text);
     return fd;
-}
-
-std::string contents(int fd) {
-    std::string text;
-    if (fd < 0) return text;
-    char buf[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-        at += n;
-    }
-    return text;
 }
 
 // In the child, once its streams are in place: the rest of the spawn, then
@@ -152,18 +146,17 @@ ChildProcess::ChildProcess(const Spawn& spawn) : folder_(spawn.folder.empty() ? 
     }
     std::fflush(nullptr); // nothing buffered is written twice
     if (!spawn.terminal) {
-        const int in = open_stream(spawn.input, true);
-        out_ = open_stream(spawn.output, false);
-        err_ = open_stream(spawn.error, false);
+        const int streams[] = {open_stream(spawn.input, true), open_stream(spawn.output, false, &out_.fd),
+                               open_stream(spawn.error, false, &err_.fd)};
         pid_ = program_ = ::fork();
         if (pid_ == 0) {
-            put_stream(in, STDIN_FILENO);
-            put_stream(out_, STDOUT_FILENO);
-            put_stream(err_, STDERR_FILENO);
+            for (int number : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) put_stream(streams[number], number);
             become(spawn);
         }
-        if (in >= 0) ::close(in);
+        for (int fd : streams)
+            if (fd >= 0) ::close(fd);
         if (pid_ < 0) throw std::runtime_error("cannot fork");
+        pid_fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
         return;
     }
 
@@ -206,13 +199,15 @@ ChildProcess::ChildProcess(const Spawn& spawn) : folder_(spawn.folder.empty() ? 
     }
     ::close(report[0]);
     if (pid_ < 0) throw std::runtime_error("cannot fork");
+    pid_fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : folder_(std::move(other.folder_)), pid_(std::exchange(other.pid_, -1)),
-      program_(std::exchange(other.program_, -1)), out_(std::exchange(other.out_, -1)),
-      err_(std::exchange(other.err_, -1)), master_(std::exchange(other.master_, -1)),
+      program_(std::exchange(other.program_, -1)), pid_fd_(std::exchange(other.pid_fd_, -1)),
+      out_{std::exchange(other.out_.fd, -1), std::move(other.out_.text)},
+      err_{std::exchange(other.err_.fd, -1), std::move(other.err_.text)}, master_(std::exchange(other.master_, -1)),
       slave_(std::exchange(other.slave_, -1)), settings_before_(other.settings_before_),
       flags_before_(other.flags_before_), stopped_(other.stopped_), end_(other.end_) {}
 
@@ -223,7 +218,7 @@ ChildProcess::~ChildProcess() {
         while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
-    for (int fd : {out_, err_, master_, slave_})
+    for (int fd : {pid_fd_, out_.fd, err_.fd, master_, slave_})
         if (fd >= 0) ::close(fd);
 }
 
@@ -239,36 +234,73 @@ void ChildProcess::note(int raw) {
     else end_ = WIFEXITED(raw) ? ChildEnd{true, WEXITSTATUS(raw)} : ChildEnd{false, WTERMSIG(raw)};
 }
 
+void ChildProcess::Capture::take() {
+    char buf[65536];
+    while (fd >= 0) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return; // nothing more for now
+        if (n == 0) {
+            ::close(fd); // every writer is gone
+            fd = -1;
+            return;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
 bool ChildProcess::ended() {
+    out_.take();
+    err_.take();
     int raw = 0;
     while (!end_ && pid_ > 0 && ::waitpid(pid_, &raw, WNOHANG | WUNTRACED | WCONTINUED) == pid_) note(raw);
+    if (end_) {
+        out_.take(); // the last written before the end
+        err_.take();
+    }
     return end_.has_value();
 }
 
 ChildEnd ChildProcess::wait() {
-    while (!end_) {
-        int raw = 0;
-        const pid_t got = ::waitpid(pid_, &raw, WUNTRACED | WCONTINUED);
-        if (got == pid_) note(raw);
-        else if (got < 0 && errno != EINTR) throw std::runtime_error("the child is gone");
+    while (!wait_for(60'000)) {
     }
     return *end_;
 }
 
+// Sleeps until the child ends or writes, or the deadline: on its pidfd and
+// pipes, or in short steps where the system has no pidfd.
 std::optional<ChildEnd> ChildProcess::wait_for(int timeout_ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!ended() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!ended()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd watched[] = {{pid_fd_, POLLIN, 0}, {out_.fd, POLLIN, 0}, {err_.fd, POLLIN, 0}};
+        const int step = pid_fd_ >= 0 ? static_cast<int>(left.count()) : std::min(static_cast<int>(left.count()), 1);
+        ::poll(watched, 3, step);
+    }
     return end_;
 }
 
-std::string ChildProcess::out() const { return contents(out_); }
-std::string ChildProcess::err() const { return contents(err_); }
+const std::string& ChildProcess::out() const {
+    out_.take();
+    return out_.text;
+}
+
+const std::string& ChildProcess::err() const {
+    err_.take();
+    return err_.text;
+}
 
 ChildProcess run_to_end(const Spawn& spawn) {
     ChildProcess child(spawn);
     child.wait();
     return child;
+}
+
+Spawn program_in(std::string_view name, const fs::path& folder) {
+    return {.command = {built_program(name).string()},
+            .folder = folder,
+            .environment = {{"DVANAST_KEYS", std::nullopt}, {"DVANAST_DUMP", std::nullopt}}};
 }
 
 } // namespace test_support

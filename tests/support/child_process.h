@@ -1,10 +1,11 @@
 // The one way tests start another process: a built program (or any
 // command, or a routine of the test in a forked copy of itself) in a
 // working folder of its choosing, with the environment changed as told,
-// its standard streams from and into files (or on a new pseudo-terminal
-// as a shell's foreground job), under limits, and its end as a status.
-// What it wrote is kept in files, never in pipes, so a child that writes
-// much never waits for the test to read it. Test code only.
+// its standard streams from and into files or pipes (or on a new
+// pseudo-terminal as a shell's foreground job), under limits, and its end
+// as a status. What it writes into a pipe is read whenever the test looks
+// at it (ended, wait, out), so a child that writes more than a pipe holds
+// waits until the test next looks. Test code only.
 #pragma once
 
 #include <sys/resource.h>
@@ -33,7 +34,7 @@ fs::path built_program(std::string_view name);
 struct Stream {
     enum class Kind {
         null,     // /dev/null
-        captured, // a file of the run's own, read back by out() and err()
+        captured, // a pipe to the test, read back by out() and err()
         bytes,    // standard input only: these bytes, then the end of the file
         file,     // the file at `path`, which must be there
         closed,   // not open at all
@@ -142,8 +143,8 @@ public:
     const std::optional<ChildEnd>& end() const { return end_; }
 
     // What it wrote so far on a captured standard output and error.
-    std::string out() const;
-    std::string err() const;
+    const std::string& out() const;
+    const std::string& err() const;
     // Every entry of its working folder now (see files_in).
     std::map<std::string, std::string> files() const { return files_in(folder_); }
 
@@ -159,11 +160,18 @@ public:
     int flags_before() const { return flags_before_; }
 
 private:
+    // A captured stream: the test's end of its pipe, and what came so far.
+    struct Capture {
+        int fd = -1;
+        std::string text;
+        void take(); // what the pipe holds now, never waiting
+    };
     void note(int raw_status);
     fs::path folder_;
     pid_t pid_ = -1;     // the process waited for: the program, or its session leader
     pid_t program_ = -1; // the process running the command or routine
-    int out_ = -1, err_ = -1;
+    int pid_fd_ = -1;    // readable once pid_ has ended
+    mutable Capture out_, err_;
     int master_ = -1, slave_ = -1;
     termios settings_before_{};
     int flags_before_ = 0;
@@ -173,5 +181,10 @@ private:
 
 // Starts `spawn` and waits for its end.
 ChildProcess run_to_end(const Spawn& spawn);
+
+// One of our built programs started in `folder` as a person starts it
+// there, with no arguments, no key script and no snapshots (DVANAST_KEYS
+// and DVANAST_DUMP removed); a test adds what its run needs.
+Spawn program_in(std::string_view name, const fs::path& folder);
 
 } // namespace test_support

@@ -42,6 +42,8 @@ TEST(ChildProcess, StreamsAndEnds) {
          "ab\0c\n"s},
         {"input from nothing", {.command = {"cat"}}, {true, 0}, ""},
         {"output and error apart", {.command = shell("echo o; echo e >&2")}, {true, 0}, "o\n", "e\n"},
+        {"more output than a pipe holds", {.command = shell("head -c 300000 /dev/zero | tr '\\0' x")}, {true, 0},
+         std::string(300000, 'x')},
         {"output closed", {.command = shell("echo o || exit 9"), .output = Stream::closed()}, {true, 9}, "",
          "sh: 1: echo: echo: I/O error\n"},
         {"output thrown away", {.command = shell("echo o"), .output = Stream::null()}, {true, 0}, ""},

@@ -29,6 +29,13 @@ bool write_pieces(int fd, const std::vector<std::string>& pieces, long pause_ms)
 
 } // namespace
 
+Spawn feeding(const std::function<void()>& feed) {
+    return {.routine = [feed] {
+        feed();
+        return 0;
+    }};
+}
+
 void feed_fifo(const std::filesystem::path& fifo, const std::vector<std::string>& pieces, long pause_ms, bool stay) {
     const int fd = ::open(fifo.c_str(), O_WRONLY);
     if (fd < 0) return;

@@ -5,10 +5,17 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace test_support {
+
+// A child that runs `feed`, one of the writers below: ended, when it has
+// not ended of itself, as the test lets its ChildProcess go.
+Spawn feeding(const std::function<void()>& feed);
 
 // Opens the FIFO (waiting for its reader), writes the pieces with a pause
 // of `pause_ms` before each but the first, and closes it; with `stay`, the
