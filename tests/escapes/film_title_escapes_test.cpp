@@ -12,12 +12,9 @@
 // move the text after it, and that the picture comparison sees.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +26,8 @@
 #include "film_records/film_fees.h"
 #include "screen/scripted/scripted_run.h"
 #include "screen/testing/vterm_harness.h"
+#include "screen/testing/x_server.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -71,15 +70,11 @@ TEST(FilmTitleEscapes, APseudoTerminalShowsTheModelsPicture) {
     screen::TextScreen model = model_picture(folder);
     ASSERT_NE(model.row_codes(1).find("Okno"), std::string_view::npos) << "the model shows the first title";
 
-    std::string path = std::string(DVANAST_BIN_DIR) + "/film_fees";
-    std::string dir = folder.path().string();
-    PtyChild child(
-        [&] {
-            if (chdir(dir.c_str()) != 0) return 120;
-            execl(path.c_str(), "film_fees", static_cast<char*>(nullptr));
-            return 127;
-        },
-        30, 80, {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
+    test_support::Spawn spawn = test_support::program_in("film_fees", folder.path());
+    spawn.environment.insert(spawn.environment.end(),
+                             {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
+    spawn.terminal = test_support::TerminalSize{30, 80};
+    PtyChild child(spawn);
     // The total (10 + 20 + ... + 60) is the last thing written before the key wait.
     ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) { return t.shows("210.0"); }));
     EXPECT_EQ(child.terminal().differences(model), "") << "at the key wait";
@@ -99,14 +94,10 @@ public:
 
     // The tmux command's output; `ok` false when it failed.
     std::string run(const std::string& args, bool* ok = nullptr) const {
-        std::string command = "tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null";
-        std::FILE* p = ::popen(command.c_str(), "r");
-        std::string out;
-        char buf[4096];
-        for (std::size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        int status = p ? ::pclose(p) : -1;
-        if (ok) *ok = status == 0;
-        return out;
+        const auto tmux = test_support::run_to_end(
+            {.command = {"sh", "-c", "tmux -L " + socket_ + " -f /dev/null " + args}, .error = test_support::Stream::null()});
+        if (ok) *ok = tmux.end() == test_support::ChildEnd{true, 0};
+        return tmux.out();
     }
     std::string format(const std::string& f) const {
         std::string out = run("display-message -p -t dvanast '" + f + "'");
@@ -129,7 +120,7 @@ private:
 std::string shell_quoted(const std::string& s) { return "'" + s + "'"; }
 
 TEST(FilmTitleEscapes, TmuxKeepsItsTitleNameAndClipboard) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    if (!screen::harness::have_tool("tmux")) GTEST_SKIP() << "no tmux";
     Folder folder;
     Tmux tmux;
     std::string raw = (folder.path() / "raw").string();

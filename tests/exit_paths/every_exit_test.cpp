@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "screen/testing/vterm_harness.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -22,19 +22,19 @@ using screen::harness::ChildEnd;
 using screen::harness::PtyChild;
 using screen::harness::VirtualTerminal;
 
-// The program's executable, started with no arguments and no core file on a crash.
-std::function<int()> program(const std::string& name) {
-    return [name] {
-        rlimit none{0, 0};
-        setrlimit(RLIMIT_CORE, &none);
-        std::string path = std::string(DVANAST_BIN_DIR) + "/" + name;
-        execl(path.c_str(), name.c_str(), static_cast<char*>(nullptr));
-        return 127;
-    };
-}
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-const std::vector<std::pair<std::string, std::string>> environment = {
-    {"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"DVANAST_KEYS", ""}, {"TMUX", ""}};
+const Environment environment = {{"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"DVANAST_KEYS", ""}, {"TMUX", ""}};
+
+// The program's executable on a terminal of 30 x 80, started with no
+// arguments and no core file on a crash.
+test_support::Spawn program(const std::string& name, const Environment& variables = environment) {
+    test_support::Spawn spawn = test_support::program_in(name, {});
+    spawn.environment.insert(spawn.environment.end(), variables.begin(), variables.end());
+    spawn.terminal = test_support::TerminalSize{30, 80};
+    spawn.limits.core_file = false;
+    return spawn;
+}
 
 bool given_back(const PtyChild& child) {
     return screen::harness::settings_differences(child.settings_before(), child.settings_now()).empty() &&
@@ -123,7 +123,7 @@ TEST(EveryExit, GivesTheTerminalBack) {
                          },
                          {true, 0}, ""});
     for (const Row& row : table) {
-        PtyChild child(program(row.program), 30, 80, environment);
+        PtyChild child(program(row.program));
         ASSERT_TRUE(child.wait_until([&](const VirtualTerminal& t) { return t.shows(row.running); }))
             << row.what << ": " << row.program << " never showed " << row.running;
         ASSERT_TRUE(child.wait_until([&](const VirtualTerminal&) { return !given_back(child); }))
@@ -155,7 +155,7 @@ namespace {
 TEST(DumbTerminal, RunsAsAPipeAndSaysSo) {
     for (const char* term : {"dumb", ""}) {
         SCOPED_TRACE(std::string("TERM=") + term);
-        PtyChild child(program("star_wave"), 30, 80, {{"TERM", term}, {"COLORTERM", ""}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
+        PtyChild child(program("star_wave", {{"TERM", term}, {"COLORTERM", ""}, {"DVANAST_KEYS", ""}, {"TMUX", ""}}));
         const std::string note = std::string("star_wave: TERM is ") + (*term ? "dumb" : "not set") + ", so no screen is drawn";
         ASSERT_TRUE(child.wait_until([&](const VirtualTerminal& t) { return t.shows(note); }));
         child.type("x\n"); // a typed line: the terminal stays as it was, cooked

@@ -4,12 +4,8 @@
 // README must show every one of them and no picture that is not there.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -18,6 +14,8 @@
 #include "common/test_scratch_folder.h"
 #include "screen/model/pictures.h"
 #include "screen/scripted/png.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -79,20 +77,14 @@ std::set<std::string> missing_from(const std::set<std::string>& wanted,
     return out;
 }
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(Pictures, MadeAfreshTheyEqualTheCommittedOnesPixelForPixel) {
     ScratchFolder scratch;
     const std::string out = scratch.file("pictures");
-    const std::string errors = scratch.file("errors");
-    const std::string command = "'" + (source_dir / "scripts" / "screenshots").string() + "' '" +
-                                out + "' '" + DVANAST_BIN_DIR + "' >/dev/null 2>'" + errors + "'";
-    int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "scripts/screenshots failed:\n"
-                                                         << read_text(errors);
+    const auto screenshots = test_support::run_to_end(
+        {.command = {(source_dir / "scripts" / "screenshots").string(), out, DVANAST_BIN_DIR},
+         .output = test_support::Stream::null()});
+    ASSERT_EQ(screenshots.end(), (test_support::ChildEnd{true, 0})) << "scripts/screenshots failed:\n"
+                                                                     << screenshots.err();
 
     const auto committed = png_names(pictures_dir);
     const auto fresh = png_names(out);
@@ -113,7 +105,7 @@ TEST(Pictures, MadeAfreshTheyEqualTheCommittedOnesPixelForPixel) {
 }
 
 TEST(Pictures, TheReadmeShowsEveryPictureAndOnlyPicturesThatExist) {
-    const std::string readme = read_text(source_dir / "README.md");
+    const std::string readme = test_support::read_file(source_dir / "README.md");
     ASSERT_FALSE(readme.empty());
     std::set<std::string> shown;
     const std::regex picture{R"(docs/pictures/([A-Za-z0-9_.-]+\.png))"};

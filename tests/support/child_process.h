@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -113,6 +114,9 @@ struct ChildEnd {
     // One number for a table: the exit status, or 1000 + the signal.
     int code() const { return exited ? status : 1000 + status; }
     friend bool operator==(const ChildEnd&, const ChildEnd&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const ChildEnd& end) {
+        return out << (end.exited ? "exit status " : "signal ") << end.status;
+    }
 };
 
 class ChildProcess {
