@@ -3,6 +3,7 @@
 // and _exit.
 #include "screen/core/signals.h"
 
+#include "common/ending_signals.h"
 #include "common/file_output.h"
 #include "common/interrupts.h"
 #include "screen/core/terminal_guard.h"
@@ -87,8 +88,11 @@ void set_handler(int signal, void (*handler)(int), int flags, struct sigaction* 
     sigemptyset(&a.sa_mask);
     if (handler == on_end || handler == on_fatal) {
         // A continue or a stop arriving while the terminal is put back for
-        // good must not make it raw again just before the end.
-        for (int s : {SIGCONT, SIGTSTP, SIGTERM, SIGHUP}) sigaddset(&a.sa_mask, s);
+        // good must not make it raw again just before the end, and no other
+        // ending (a repeat of this one included) may cut the clean-up short.
+        sigaddset(&a.sa_mask, SIGCONT);
+        sigaddset(&a.sa_mask, SIGTSTP);
+        common::add_ending_signals(a.sa_mask);
     }
     a.sa_flags = flags;
     sigaction(signal, &a, previous);
@@ -113,22 +117,18 @@ void on_end(int signal) {
     _exit(128 + signal);
 }
 
-// The handler is reset on entry (SA_RESETHAND) and the signal stays blocked
-// while it runs: raised again, it ends the process as it would have.
+// Then the signal's own end, a core dump included.
 void on_fatal(int signal) {
     common::remove_unfinished_files();
     put_back();
-    raise(signal);
+    common::end_by_signal(signal);
 }
 
 struct Handled {
     int signal;
     void (*handler)(int);
-    int flags;
     bool terminal_only; // only a run in a terminal takes it
 };
-
-constexpr int reset_hand = static_cast<int>(SA_RESETHAND);
 
 // No SA_RESTART: a wait in poll or a sleep wakes up to act on the signal.
 // Every signal whose default is to end the process is here, so that none
@@ -138,31 +138,31 @@ constexpr int reset_hand = static_cast<int>(SA_RESETHAND);
 // and a closed pipe (SIGPIPE) are ignored, so that the write fails and the
 // failure is reported as it is. The real-time signals are added at install.
 constexpr std::array<Handled, 25> fixed_signals{{
-    {SIGINT, on_break, 0, false},
-    {SIGWINCH, on_resize, 0, true},
-    {SIGCONT, on_continue, 0, true},
-    {SIGTSTP, on_stop, 0, true},
-    {SIGTERM, on_end, 0, false},
-    {SIGHUP, on_end, 0, false},
-    {SIGUSR1, on_end, 0, false},
-    {SIGUSR2, on_end, 0, false},
-    {SIGALRM, on_end, 0, false},
-    {SIGVTALRM, on_end, 0, false},
-    {SIGPROF, on_end, 0, false},
-    {SIGIO, on_end, 0, false},
-    {SIGPWR, on_end, 0, false},
-    {SIGSTKFLT, on_end, 0, false},
-    {SIGSEGV, on_fatal, reset_hand, false},
-    {SIGBUS, on_fatal, reset_hand, false},
-    {SIGFPE, on_fatal, reset_hand, false},
-    {SIGILL, on_fatal, reset_hand, false},
-    {SIGABRT, on_fatal, reset_hand, false},
-    {SIGQUIT, on_fatal, reset_hand, false},
-    {SIGSYS, on_fatal, reset_hand, false},
-    {SIGTRAP, on_fatal, reset_hand, false},
-    {SIGXCPU, on_fatal, reset_hand, false},
-    {SIGXFSZ, nullptr, 0, false}, // nullptr: ignored
-    {SIGPIPE, nullptr, 0, false},
+    {SIGINT, on_break, false},
+    {SIGWINCH, on_resize, true},
+    {SIGCONT, on_continue, true},
+    {SIGTSTP, on_stop, true},
+    {SIGTERM, on_end, false},
+    {SIGHUP, on_end, false},
+    {SIGUSR1, on_end, false},
+    {SIGUSR2, on_end, false},
+    {SIGALRM, on_end, false},
+    {SIGVTALRM, on_end, false},
+    {SIGPROF, on_end, false},
+    {SIGIO, on_end, false},
+    {SIGPWR, on_end, false},
+    {SIGSTKFLT, on_end, false},
+    {SIGSEGV, on_fatal, false},
+    {SIGBUS, on_fatal, false},
+    {SIGFPE, on_fatal, false},
+    {SIGILL, on_fatal, false},
+    {SIGABRT, on_fatal, false},
+    {SIGQUIT, on_fatal, false},
+    {SIGSYS, on_fatal, false},
+    {SIGTRAP, on_fatal, false},
+    {SIGXCPU, on_fatal, false},
+    {SIGXFSZ, nullptr, false}, // nullptr: ignored
+    {SIGPIPE, nullptr, false},
 }};
 
 // The handlers installed, by signal number, with what was there before.
@@ -170,9 +170,9 @@ constexpr int signal_slots = 65;
 std::array<struct sigaction, signal_slots> previous{};
 std::array<bool, signal_slots> installed{};
 
-void install_one(int signal, void (*handler)(int), int flags) {
+void install_one(int signal, void (*handler)(int)) {
     if (signal <= 0 || signal >= signal_slots || installed[static_cast<std::size_t>(signal)]) return;
-    set_handler(signal, handler ? handler : SIG_IGN, flags, &previous[static_cast<std::size_t>(signal)]);
+    set_handler(signal, handler ? handler : SIG_IGN, 0, &previous[static_cast<std::size_t>(signal)]);
     installed[static_cast<std::size_t>(signal)] = true;
 }
 
@@ -192,8 +192,8 @@ void install(Scope scope) {
     state.resized = 0;
     state.continued = 0;
     for (const Handled& h : fixed_signals)
-        if (scope == Scope::terminal || !h.terminal_only) install_one(h.signal, h.handler, h.flags);
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install_one(s, on_end, 0);
+        if (scope == Scope::terminal || !h.terminal_only) install_one(h.signal, h.handler);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install_one(s, on_end);
     static const bool registered = std::atexit(at_exit) == 0;
     (void)registered;
     common::set_interrupt_check(break_noted);
