@@ -221,6 +221,8 @@ void PtyChild::answer_queries(bool answer) {
 
 void PtyChild::send_signal(int signal) { child_.signal(signal); }
 
+void PtyChild::send_signal_to_group(int signal) { child_.signal_group(signal); }
+
 void PtyChild::resize(int rows, int columns) {
     terminal_.resize(rows, columns);
     winsize size{};

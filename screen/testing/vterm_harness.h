@@ -120,13 +120,15 @@ public:
     void answer_queries(bool answer);
     // A signal to the program (SIGCONT continues the session leader too).
     void send_signal(int signal);
+    // A signal to the program's whole process group, as `kill -SIG -PGID` sends it.
+    void send_signal_to_group(int signal);
+    // The program's process, or -1 when it could not be started.
+    pid_t program() const { return child_.pid(); }
     // The terminal made a new size (the child gets SIGWINCH).
     void resize(int rows, int columns);
 
     // True while the program is stopped (SIGTSTP, SIGSTOP) as last seen by a wait.
     bool stopped() const { return child_.stopped(); }
-    // The program's process.
-    pid_t pid() const { return child_.pid(); }
 
     // Reads the child's output until `seen` holds for the terminal; false
     // when `timeout_ms` passed first or the child ended without it.

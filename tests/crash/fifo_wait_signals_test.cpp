@@ -60,7 +60,7 @@ TEST(FifoWaitSignals, AResizeInATerminalIsNoFailure) {
     spawn.environment.insert(spawn.environment.end(), {{"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"TMUX", ""}});
     spawn.terminal = test_support::TerminalSize{25, 80};
     screen::harness::PtyChild child(spawn);
-    const pid_t pid = child.pid();
+    const pid_t pid = child.program();
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(wait_until_waiting(pid)) << "film_fees never waited for its film file";
     for (int i = 0; i < 4; ++i) {

@@ -228,6 +228,10 @@ void ChildProcess::signal(int signal) const {
     if (signal == SIGCONT && pid_ != program_) ::kill(pid_, SIGCONT); // the leader stopped with it
 }
 
+void ChildProcess::signal_group(int signal) const {
+    if (master_ >= 0 && program_ > 0 && !end_) ::kill(-program_, signal);
+}
+
 void ChildProcess::note(int raw) {
     if (WIFSTOPPED(raw)) stopped_ = true;
     else if (WIFCONTINUED(raw)) stopped_ = false;

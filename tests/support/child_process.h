@@ -135,6 +135,10 @@ public:
     pid_t pid() const { return program_; }
     // A signal to it; SIGCONT continues the session leader too.
     void signal(int signal) const;
+    // On a terminal, where the child leads a process group of its own: a
+    // signal to that whole group, as `kill -SIG -PGID` sends it. Elsewhere
+    // the child is in the test's own group, and nothing is sent.
+    void signal_group(int signal) const;
 
     // True once it has ended; never waits. Notes a stop and a continue too.
     bool ended();
