@@ -1,20 +1,20 @@
 // Starting a child: every file and pipe the child gets is opened here,
 // before the fork, close-on-exec, so that no other child started meanwhile
-// keeps one open (a pipe's reader would never see its end); the child
-// only moves them onto its standard streams, sets its
-// environment, folder and limits, and runs. On a pseudo-terminal a session
-// leader plays the shell: the child runs in a process group of its own in
-// the foreground, so that a stop signal stops it as it would under a shell
-// with job control (a process group without a parent in the session is
-// orphaned, and the kernel drops its stops); the leader reports the child's
-// stops and end as its own.
+// keeps one open (a pipe's reader would never see its end); the child only
+// moves them onto its standard streams, sets its environment, folder and
+// limits, and runs. On a pseudo-terminal a session leader plays the shell:
+// the child runs in a process group of its own in the foreground, so that
+// a stop signal stops it as it would under a shell with job control (a
+// process group without a parent in the session is orphaned, and the
+// kernel drops its stops); the leader reports the child's stops and end as
+// its own.
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -24,7 +24,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 
 namespace test_support {
@@ -138,12 +137,7 @@ void put_stream(int fd, int number) {
 
 fs::path built_program(std::string_view name) { return fs::path(DVANAST_BIN_DIR) / name; }
 
-ChildProcess::ChildProcess(const Spawn& spawn) : folder_(spawn.folder.empty() ? fs::current_path() : spawn.folder) {
-    for (const auto& [name, bytes] : spawn.files) {
-        std::ofstream file(folder_ / name, std::ios::binary);
-        if (!file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush())
-            throw std::runtime_error("cannot put " + name);
-    }
+ChildProcess::ChildProcess(const Spawn& spawn) {
     std::fflush(nullptr); // nothing buffered is written twice
     if (!spawn.terminal) {
         const int streams[] = {open_stream(spawn.input, true), open_stream(spawn.output, false, &out_.fd),
@@ -183,8 +177,11 @@ ChildProcess::ChildProcess(const Spawn& spawn) : folder_(spawn.folder.empty() ? 
             ::tcsetpgrp(slave_, ::getpid());
             ::signal(SIGTTOU, SIG_DFL);
             for (int number : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(slave_, number);
+            ::close(master_); // a routine, which runs on without an exec, holds neither
+            ::close(slave_);
             become(spawn);
         }
+        ::close(master_);
         ::setpgid(program, program);
         const ssize_t sent = ::write(report[1], &program, sizeof program);
         if (sent != sizeof program) ::_exit(127);
@@ -204,7 +201,7 @@ ChildProcess::ChildProcess(const Spawn& spawn) : folder_(spawn.folder.empty() ? 
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : folder_(std::move(other.folder_)), pid_(std::exchange(other.pid_, -1)),
+    : pid_(std::exchange(other.pid_, -1)),
       program_(std::exchange(other.program_, -1)), pid_fd_(std::exchange(other.pid_fd_, -1)),
       out_{std::exchange(other.out_.fd, -1), std::move(other.out_.text)},
       err_{std::exchange(other.err_.fd, -1), std::move(other.err_.text)}, master_(std::exchange(other.master_, -1)),

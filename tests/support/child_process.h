@@ -14,15 +14,12 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "tests/support/files.h"
 
 namespace test_support {
 
@@ -37,7 +34,7 @@ struct Stream {
         null,     // /dev/null
         captured, // a pipe to the test, read back by out() and err()
         bytes,    // standard input only: these bytes, then the end of the file
-        file,     // the file at `path`, which must be there
+        file,     // the file at the path: read, or made anew for output
         closed,   // not open at all
     };
     Kind kind = Kind::null;
@@ -87,10 +84,8 @@ struct Spawn {
     std::vector<std::string> command = {};
     std::function<int()> routine = nullptr;
     fs::path folder = {}; // the working directory; empty: the test's own
-    // Put into the folder before the start, name and bytes.
-    std::map<std::string, std::string> files = {};
-    // The test's environment (none with `clean`), then each variable set,
-    // or removed when its value is none.
+    // The test's environment (none with `clean_environment`), then each
+    // variable set, or removed when its value is none.
     bool clean_environment = false;
     std::vector<std::pair<std::string, std::optional<std::string>>> environment = {};
     Stream input = Stream::null();
@@ -121,8 +116,9 @@ struct ChildEnd {
 
 class ChildProcess {
 public:
-    // Started here; a child that cannot start ends at once with 127 (a
-    // command not found) or 126 (its folder, limits or streams refused).
+    // Started here. A stream that cannot be opened, or no fork, is an
+    // exception; a child that cannot start ends at once with 127 (no such
+    // command) or 126 (its folder, limits or rights refused).
     explicit ChildProcess(const Spawn& spawn);
     ~ChildProcess(); // a child still running is killed and waited for
     ChildProcess(ChildProcess&& other) noexcept;
@@ -153,8 +149,6 @@ public:
     // What it wrote so far on a captured standard output and error.
     const std::string& out() const;
     const std::string& err() const;
-    // Every entry of its working folder now (see files_in).
-    std::map<std::string, std::string> files() const { return files_in(folder_); }
 
     // On a pseudo-terminal: the test's side (what the child writes is read
     // here, what is written here is typed), non-blocking; and the child's
@@ -175,7 +169,6 @@ private:
         void take(); // what the pipe holds now, never waiting
     };
     void note(int raw_status);
-    fs::path folder_;
     pid_t pid_ = -1;     // the process waited for: the program, or its session leader
     pid_t program_ = -1; // the process running the command or routine
     int pid_fd_ = -1;    // readable once pid_ has ended

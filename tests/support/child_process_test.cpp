@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/test_scratch_folder.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -83,15 +85,20 @@ TEST(ChildProcess, EnvironmentSetRemovedOrClean) {
     ::unsetenv("DVANAST_CHILD_GONE");
 }
 
-TEST(ChildProcess, FilesBeforeAndAfterInItsFolder) {
+// The files of its folder before and after, every kind of entry read back
+// without opening a FIFO or following a link.
+TEST(ChildProcess, FilesOfItsFolderBeforeAndAfter) {
     common::testing::ScratchFolder folder("dvanast-child");
+    folder.put("a.txt", "x\r\n");
+    EXPECT_EQ(test_support::files_in(folder.path()), (std::map<std::string, std::string>{{"a.txt", "x\r\n"}}));
     ChildProcess child({.command = shell("cat a.txt a.txt > b.txt && mkfifo f && ln -s /dev/zero z && mkdir d"),
-                        .folder = folder.path(),
-                        .files = {{"a.txt", "x\r\n"}}});
+                        .folder = folder.path()});
     EXPECT_EQ(child.wait(), (ChildEnd{true, 0})) << child.err();
     const std::map<std::string, std::string> expected = {
         {"a.txt", "x\r\n"}, {"b.txt", "x\r\nx\r\n"}, {"f", "<fifo>"}, {"z", "-> /dev/zero"}, {"d", "<folder>"}};
-    EXPECT_EQ(child.files(), expected);
+    EXPECT_EQ(test_support::files_in(folder.path()), expected);
+    EXPECT_EQ(test_support::read_file(folder.path() / "b.txt"), "x\r\nx\r\n");
+    EXPECT_EQ(test_support::read_file(folder.path() / "none"), "");
 }
 
 TEST(ChildProcess, StillRunningAfterATimeoutThenKilled) {
