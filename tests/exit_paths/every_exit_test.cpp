@@ -212,6 +212,9 @@ TEST(TerminalGuard, OneThatCannotBeStartedIsSaidOnce) {
     const std::string errors = io.file("err");
     test_support::Spawn spawn = program("star_wave");
     const std::string path = spawn.command.front();
+    // In the sanitizers' build the leak check at the end needs a process of
+    // its own, which the limit refuses: that build ends without it.
+    spawn.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
     // Standard error into a file opened before the rights are given up.
     spawn.routine = [&] {
         const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
