@@ -1,4 +1,5 @@
-# How the programs are installed (cmake --install): the twelve programs in bin/, a manual page for each in
+# How the programs are installed (cmake --install) and packaged (cpack,
+# scripts/package): the twelve programs in bin/, a manual page for each in
 # share/man/ (section 6 for the games and pictures, 1 for the two text
 # tools), the sample data in share/dvanast/sample/ and the README in
 # share/doc/dvanast/. The programs are named here and nowhere else in the
@@ -41,3 +42,20 @@ foreach(program ${DVANAST_PROGRAMS})
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 add_custom_target(dvanast_manual_pages ALL DEPENDS ${DVANAST_MAN_PAGES})
+
+# The Debian package (scripts/package): its dependencies are found from
+# the programs' own shared libraries by dpkg-shlibdeps, so they follow
+# whatever the programs link.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dvanast)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "twelve small classic PC programs for the terminal")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Two map surveys that reveal islands and lakes cell by cell and chart them,\ntwo film-record tables with a key-file scrambler, a menu of star figures,\na dice gamble, four text-mode animations and two text-file tools, with\ntheir 80x25 colour text screen and 640x480 16-colour graphics screen\nshown in a terminal or a window. The texts are in Slovak.")
+set(CPACK_PACKAGE_CONTACT "The dvanast developers <dvanast@localhost>")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

@@ -1,7 +1,9 @@
 // The programs installed as a user installs them. cmake --install puts the
 // twelve programs, their manual pages, the sample data and the README
-// under a prefix, and the README's quick start works from there; man shows
-// every page without a warning.
+// under a prefix, and the README's quick start works from there; the
+// Debian package that cpack makes, opened into a scratch root, holds the
+// same, depends on the package of every library the programs link, and its
+// programs run; man shows every page without a warning.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -104,6 +107,90 @@ TEST(Install, CmakeInstallPutsEverythingUnderThePrefixAndTheQuickStartWorks) {
     EXPECT_NE(run.out.find("Honore Eda Vlkolinskeho za filmy:"), std::string::npos) << run.out;
     EXPECT_EQ(read_file(home / "films" / "filmy1.txt"), read_file(home / "films" / "filmy.txt"));
     EXPECT_TRUE(fs::exists(home / "films" / "kfilmy.txt"));
+}
+
+// The packages of the shared libraries a program needs, by the library
+// found for each name the program asks for.
+std::set<std::string> packages_of_libraries(const fs::path& program) {
+    std::set<std::string> packages;
+    const std::string needed = shell("objdump -p " + quoted(program)).out;
+    const std::string found = shell("ldd " + quoted(program)).out;
+    const std::regex needed_line{R"(NEEDED\s+(\S+))"};
+    for (std::sregex_iterator m(needed.begin(), needed.end(), needed_line), end; m != end; ++m) {
+        const std::string soname = (*m)[1];
+        std::smatch where;
+        const std::regex ldd_line{"(\\S*/)?" + std::regex_replace(soname, std::regex{R"([.+])"}, R"(\$&)") +
+                                  R"((\s+=>\s+(\S+))?)"};
+        if (!std::regex_search(found, where, ldd_line)) {
+            ADD_FAILURE() << program << ": " << soname << " is not found";
+            continue;
+        }
+        const fs::path path = where[3].matched ? fs::path(where[3].str()) : fs::path(where[0].str());
+        // The library's folder and name, in whichever of /lib and /usr/lib
+        // the package lists it.
+        const Ran owner = shell("dpkg-query -S '*/" + path.parent_path().filename().string() + "/" +
+                                path.filename().string() + "' 2>/dev/null");
+        const std::size_t colon = owner.out.find(':');
+        if (owner.status != 0 || colon == std::string::npos) {
+            ADD_FAILURE() << program << ": no package has " << path;
+            continue;
+        }
+        packages.insert(owner.out.substr(0, colon));
+    }
+    return packages;
+}
+
+std::set<std::string> depends_names(const std::string& depends) {
+    std::set<std::string> names;
+    const std::regex name{R"((?:^|,)\s*([a-z0-9][a-z0-9+.-]*))"};
+    for (std::sregex_iterator m(depends.begin(), depends.end(), name), end; m != end; ++m) names.insert((*m)[1]);
+    return names;
+}
+
+TEST(Install, TheDebianPackageHoldsTheProgramsWithTheirDependenciesAndRuns) {
+    ScratchFolder scratch("dvanast-package");
+    const fs::path dist = scratch.path() / "dist";
+    const Ran pack = shell(std::string("'") + DVANAST_CPACK + "' -G DEB --config '" + DVANAST_BUILD_DIR +
+                           "/CPackConfig.cmake' -B " + quoted(dist) + " 2>&1");
+    ASSERT_EQ(pack.status, 0) << pack.out;
+    fs::path deb;
+    for (const auto& entry : fs::directory_iterator(dist))
+        if (entry.path().extension() == ".deb") deb = entry.path();
+    ASSERT_FALSE(deb.empty()) << "no package in " << dist;
+    EXPECT_EQ(shell("dpkg-deb -f " + quoted(deb) + " Package").out, "dvanast\n");
+    EXPECT_EQ(shell("dpkg-deb -f " + quoted(deb) + " Section").out, "games\n");
+
+    const fs::path root = scratch.path() / "root";
+    ASSERT_EQ(shell("dpkg-deb -x " + quoted(deb) + " " + quoted(root)).status, 0);
+    expect_installed(root / "usr");
+
+    const std::set<std::string> depends = depends_names(shell("dpkg-deb -f " + quoted(deb) + " Depends").out);
+    for (const auto& [name, section] : programs)
+        for (const std::string& package : packages_of_libraries(root / "usr" / "bin" / name))
+            EXPECT_TRUE(depends.contains(package)) << name << " needs " << package << ", which the package does not name";
+
+    // Programs of the package at work: the dice of the README's key
+    // script, and a survey, which links the window and the pictures.
+    struct Case {
+        std::string program, keys, shown;
+    };
+    const std::vector<Case> cases = {
+        {"triple_dice", (source_dir / "docs/pictures/keys/triple_dice.keys").string(), "16000"},
+        {"island_areas", "nographics\nwait 31000 Enter", "Chyba v inicializacii"},
+    };
+    for (const Case& c : cases) {
+        const fs::path work = scratch.path() / c.program;
+        fs::create_directory(work);
+        std::string keys = c.keys;
+        if (!fs::exists(keys)) {
+            std::ofstream(work / "keys") << c.keys << "\n";
+            keys = (work / "keys").string();
+        }
+        const Ran run = shell("cd " + quoted(work) + " && DVANAST_KEYS=" + quoted(fs::path(keys)) + " DVANAST_DUMP=dump " +
+                              quoted(root / "usr" / "bin" / c.program) + " >/dev/null");
+        EXPECT_EQ(run.status, 0) << c.program;
+        EXPECT_NE(read_file(work / "dump" / "final.txt").find(c.shown), std::string::npos) << c.program;
+    }
 }
 
 TEST(Install, ManShowsEveryPageWithoutAWarning) {
