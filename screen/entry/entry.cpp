@@ -75,7 +75,7 @@ bool open_closed_standard_files() {
 // terminal, unless TERM says it can do nothing (dumb, or no TERM at all):
 // then pipe, as for anything else, with a line that says so.
 std::unique_ptr<Backend> make_backend(const core::Settings& settings, const GraphicsViews& views, bool output_closed) {
-    if (!settings.keys.empty()) return make_scripted_backend(read_script(settings.keys), settings.dump, true);
+    if (!settings.keys.empty()) return make_scripted_backend(read_script(settings.keys), settings.dump, true, settings.animation);
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         if (!settings.term.empty() && settings.term != "dumb")
             return make_terminal_backend(STDIN_FILENO, STDOUT_FILENO, settings, views);
