@@ -6,24 +6,23 @@
 // programs run; man shows every page without a warning.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/test_scratch_folder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using common::testing::ScratchFolder;
+using test_support::read_file;
 
 const fs::path source_dir{DVANAST_SOURCE_DIR};
 
@@ -42,24 +41,12 @@ struct Ran {
 // Runs a shell command; its status and standard output (standard error
 // goes where the command sends it).
 Ran shell(const std::string& command) {
-    Ran ran;
-    std::FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return ran;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) ran.out.append(buf, n);
-    const int raw = ::pclose(p);
-    ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000;
-    return ran;
+    const auto ran = test_support::run_to_end(
+        {.command = {"sh", "-c", command}, .error = test_support::Stream::inherited()});
+    return {ran.end()->exited ? ran.end()->status : 1000, ran.out()};
 }
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::set<std::string> names_in(const fs::path& dir) {
     std::set<std::string> names;

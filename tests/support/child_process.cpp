@@ -49,8 +49,11 @@ void write_all(int fd, std::string_view bytes) {
     }
 }
 
-// The descriptor the child takes as one standard stream; -1 for a closed
-// one. A captured one is a pipe whose reading end goes into `test_end`.
+constexpr int closed_stream = -1;
+constexpr int inherited_stream = -2;
+
+// The descriptor the child takes as one standard stream, or one of the two
+// above. A captured one is a pipe whose reading end goes into `test_end`.
 int open_stream(const Stream& stream, bool for_input, int* test_end = nullptr) {
     int fd = -1;
     int ends[2];
@@ -74,7 +77,9 @@ int open_stream(const Stream& stream, bool for_input, int* test_end = nullptr) {
                        : ::open(stream.text.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         break;
     case Stream::Kind::closed:
-        return -1;
+        return closed_stream;
+    case Stream::Kind::inherited:
+        return inherited_stream;
     }
     if (fd < 0) throw std::runtime_error("cannot open a child's stream " + stream.text);
     return fd;
@@ -107,8 +112,8 @@ int open_stream(const Stream& stream, bool for_input, int* test_end = nullptr) {
 }
 
 void put_stream(int fd, int number) {
-    if (fd < 0) ::close(number);
-    else ::dup2(fd, number);
+    if (fd == closed_stream) ::close(number);
+    else if (fd != inherited_stream) ::dup2(fd, number);
 }
 
 // The session leader: waits for the child and ends as it ends.

@@ -31,11 +31,12 @@ fs::path built_program(std::string_view name);
 // Where a standard stream of the child comes from or goes.
 struct Stream {
     enum class Kind {
-        null,     // /dev/null
-        captured, // a pipe to the test, read back by out() and err()
-        bytes,    // standard input only: these bytes, then the end of the file
-        file,     // the file at the path: read, or made anew for output
-        closed,   // not open at all
+        null,      // /dev/null
+        captured,  // a pipe to the test, read back by out() and err()
+        bytes,     // standard input only: these bytes, then the end of the file
+        file,      // the file at the path: read, or made anew for output
+        closed,    // not open at all
+        inherited, // the test's own
     };
     Kind kind = Kind::null;
     std::string text = {}; // the bytes, or the path
@@ -45,6 +46,7 @@ struct Stream {
     static Stream bytes(std::string bytes) { return {Kind::bytes, std::move(bytes)}; }
     static Stream file(const fs::path& path) { return {Kind::file, path.string()}; }
     static Stream closed() { return {Kind::closed}; }
+    static Stream inherited() { return {Kind::inherited}; }
 };
 
 // What a run may take. An alarm outlives the exec, so a run that would wait

@@ -109,7 +109,10 @@ TmuxRun::~TmuxRun() {
 
 std::string TmuxRun::tmux(std::vector<std::string> args) {
     args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
-    return test_support::run_to_end({.command = std::move(args), .clean_environment = true, .environment = environment_})
+    return test_support::run_to_end({.command = std::move(args),
+                                     .clean_environment = true,
+                                     .environment = environment_,
+                                     .error = test_support::Stream::inherited()})
         .out();
 }
 
