@@ -71,20 +71,22 @@ screen::TextScreen model_picture(const Folder& folder) {
     return run.text;
 }
 
+// For a pseudo-terminal's child: the built film_fees, run in `folder`.
+std::function<int()> film_fees_in(const Folder& folder) {
+    return [path = std::string(DVANAST_BIN_DIR) + "/film_fees", dir = folder.path().string()] {
+        if (chdir(dir.c_str()) != 0) return 120;
+        execl(path.c_str(), "film_fees", static_cast<char*>(nullptr));
+        return 127;
+    };
+}
+
 TEST(FilmTitleEscapes, APseudoTerminalShowsTheModelsPicture) {
     Folder folder;
     screen::TextScreen model = model_picture(folder);
     ASSERT_NE(model.row_codes(1).find("Okno"), std::string_view::npos) << "the model shows the first title";
 
-    std::string path = std::string(DVANAST_BIN_DIR) + "/film_fees";
-    std::string dir = folder.path().string();
-    PtyChild child(
-        [&] {
-            if (chdir(dir.c_str()) != 0) return 120;
-            execl(path.c_str(), "film_fees", static_cast<char*>(nullptr));
-            return 127;
-        },
-        30, 80, {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
+    PtyChild child(film_fees_in(folder), 30, 80,
+                   {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
     // The total (10 + 20 + ... + 60) is the last thing written before the key wait.
     ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) { return t.shows("210.0"); }));
     EXPECT_EQ(child.terminal().differences(model), "") << "at the key wait";
@@ -146,15 +148,7 @@ TEST(FilmTitleEscapes, OutsideUtf8ThePipeModePrintsAsciiAlone) {
 TEST(FilmTitleEscapes, OutsideUtf8ADumbTerminalShowsAsciiAlone) {
     Folder folder;
     folder.put("filmy.txt", films_with_high_codes());
-    std::string path = std::string(DVANAST_BIN_DIR) + "/film_fees";
-    std::string dir = folder.path().string();
-    PtyChild child(
-        [&] {
-            if (chdir(dir.c_str()) != 0) return 120;
-            execl(path.c_str(), "film_fees", static_cast<char*>(nullptr));
-            return 127;
-        },
-        30, 80, {{"TERM", "dumb"}, {"LANG", "C"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
+    PtyChild child(film_fees_in(folder), 30, 80, {{"TERM", "dumb"}, {"LANG", "C"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
     ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) { return t.shows("so no screen is drawn"); }));
     child.type("x\n");
     EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
