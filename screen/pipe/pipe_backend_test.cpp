@@ -105,8 +105,9 @@ TEST(PipeBackend, TheScreenIsPrintedAsPlainTextAtTheEnd) {
 TEST(PipeBackend, OutsideUtf8TheScreenIsPrintedInAscii) {
     auto every_glyph = [](Console& con) {
         for (int code = 0; code < 256; ++code) {
+            const bool control = code == 13 || code == 10 || code == 8 || code == 7; // they move, or ring
             con.move_cursor(code % 64 + 1, code / 64 + 1);
-            con.write_char(static_cast<std::uint8_t>(code == 13 || code == 10 || code == 8 || code == 7 ? 'x' : code));
+            con.write_char(static_cast<std::uint8_t>(control ? 'x' : code));
         }
         con.move_cursor(1, 6);
         con.write("\xbe\xc4\xb3\xda\xb0\x82\x9b\x01");

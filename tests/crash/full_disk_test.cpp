@@ -112,7 +112,8 @@ TEST(FullDisk, NoFreeInodeWritesThePreviousFileInPlace) {
     const Row table[] = {
         {"end_masker", "end_masker", {{"pr6.txt", source}, {"kopia.txt", previous}},
          {{"pr6.txt", source}, {"kopia.txt", lines_of("the *** ", 20)}}},
-        {"copy_reader", "copy_reader", {{"kopia.txt", source}, {"ina.txt", ""}}, {{"kopia.txt", source + "oci"}, {"ina.txt", ""}}},
+        {"copy_reader", "copy_reader", {{"kopia.txt", source}, {"ina.txt", ""}},
+         {{"kopia.txt", source + "oci"}, {"ina.txt", ""}}},
     };
     for (const Row& row : table) {
         SMALL_DISK(disk, 3);

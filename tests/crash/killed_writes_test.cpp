@@ -59,7 +59,9 @@ void wait_for_growth(crash::Running& run, const fs::path& folder, const std::str
 int scaled(int n) { return bad_input::sanitized_build ? n / 10 : n; }
 
 std::string signal_name(const KillPoint& point) {
-    std::string name = point.signal == SIGKILL ? "kill -9" : point.signal == SIGINT ? "Ctrl+Break" : sigabbrev_np(point.signal);
+    std::string name = point.signal == SIGKILL  ? "kill -9"
+                       : point.signal == SIGINT ? "Ctrl+Break"
+                                                : sigabbrev_np(point.signal);
     return point.times > 1 ? std::to_string(point.times) + " x " + name : name;
 }
 

@@ -31,9 +31,9 @@
 
 #include "common/test_scratch_folder.h"
 #include "film_records/film_fees.h"
-#include "tests/bad_input/program_run.h"
 #include "screen/scripted/scripted_run.h"
 #include "screen/testing/vterm_harness.h"
+#include "tests/bad_input/program_run.h"
 
 namespace {
 
@@ -139,8 +139,10 @@ TEST(FilmTitleEscapes, OutsideUtf8ThePipeModePrintsAsciiAlone) {
         }
         EXPECT_NE(run.out.find("\u255b"), std::string::npos) << c.what << ": the glyph of 190 as UTF-8";
         for (std::size_t i = 0; i + 1 < run.out.size(); ++i) {
-            const auto first = static_cast<unsigned char>(run.out[i]), second = static_cast<unsigned char>(run.out[i + 1]);
-            EXPECT_FALSE(first == 0xc2 && second >= 0x80 && second <= 0x9f) << c.what << ": a C1 character at byte " << i;
+            const auto first = static_cast<unsigned char>(run.out[i]);
+            const auto second = static_cast<unsigned char>(run.out[i + 1]);
+            EXPECT_FALSE(first == 0xc2 && second >= 0x80 && second <= 0x9f)
+                << c.what << ": a C1 character at byte " << i;
         }
     }
 }
@@ -148,7 +150,8 @@ TEST(FilmTitleEscapes, OutsideUtf8ThePipeModePrintsAsciiAlone) {
 TEST(FilmTitleEscapes, OutsideUtf8ADumbTerminalShowsAsciiAlone) {
     Folder folder;
     folder.put("filmy.txt", films_with_high_codes());
-    PtyChild child(film_fees_in(folder), 30, 80, {{"TERM", "dumb"}, {"LANG", "C"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
+    PtyChild child(film_fees_in(folder), 30, 80,
+                   {{"TERM", "dumb"}, {"LANG", "C"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
     ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) { return t.shows("so no screen is drawn"); }));
     child.type("x\n");
     EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
