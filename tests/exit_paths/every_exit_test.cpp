@@ -214,6 +214,11 @@ TEST(TerminalGuard, OneThatCannotBeStartedIsSaidOnce) {
             if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 121;
             rlimit one{1, 1};
             if (setrlimit(RLIMIT_NPROC, &one) != 0) return 122;
+            // Built with the sanitizers, the leak check at the end starts a
+            // thread, which the limit forbids as well.
+            const char* sanitizer = getenv("ASAN_OPTIONS");
+            const std::string options = sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "";
+            setenv("ASAN_OPTIONS", (options + "detect_leaks=0").c_str(), 1);
             return program("star_wave")();
         },
         30, 80, environment);
