@@ -411,7 +411,9 @@ function showHint() {
   const typingThere = document.activeElement === canvas || document.activeElement === typing;
   hint.textContent = !input.open
     ? ''
-    : typingThere
+    : matchMedia('(pointer: coarse)').matches
+      ? 'Tap the keys below the screen; ⌨ brings up the keyboard for letters and digits.'
+      : typingThere
       ? 'The program has the keyboard. Tab or Shift+Tab leaves the screen; the Tab button gives the program a Tab.'
       : 'Click the screen or Tab to it to type to the program; on a touch screen, use the keys below it ' +
         '(⌨ brings up the keyboard for letters and digits).';
@@ -638,19 +640,25 @@ function scriptAddress(script, speed) {
 }
 if ($('script-box')) {
   const box = $('script-text');
+  // The box gets the address's script, and the addresses are made, while
+  // it is open only: a long script's would cost its replay a good part of
+  // a second at every start (a megabyte of text laid out, encoded twice).
+  let filled = false;
   const links = () => {
+    if (!$('script-box').open) return;
+    if (!filled) box.value = addressScript;
+    filled = true;
     $('script-link').href = scriptAddress(box.value, 0);
     $('script-watch').href = scriptAddress(box.value, 1);
   };
-  box.value = addressScript;
-  // A short script is shown open; a long one stays folded (laying out a
-  // megabyte of text would cost the replay seconds).
   $('script-box').open = addressScript !== '' && addressScript.length < 10000;
   box.addEventListener('input', links);
+  $('script-box').addEventListener('toggle', links);
   links();
   // A run that takes the page's keys is ended first by a Ctrl+Break; a
   // replay that goes on is let end.
   $('replay').addEventListener('click', () => {
+    if (!filled) links();
     if (!run.active) return start(box.value);
     run.next = box.value;
     input.pushBreak();
