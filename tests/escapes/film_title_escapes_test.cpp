@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "common/test_scratch_folder.h"
-#include "film_fees/film_fees.h"
+#include "film_records/film_fees.h"
 #include "screen/scripted/scripted_run.h"
 #include "screen/testing/vterm_harness.h"
 
