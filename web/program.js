@@ -485,7 +485,7 @@ const page = {
 // ---- A run ----------------------------------------------------------------
 
 // `next`: a replay asked for while a run went on, started once that run ends.
-const run = { active: false, started: false, script: '', message: '', reported: null, next: null };
+const run = { active: false, script: '', message: '', reported: null, next: null };
 const workDir = '/work';
 
 // The program's WebAssembly is compiled once, as the page opens; every run
@@ -503,7 +503,7 @@ function setStatus(text) { $('status').textContent = text; }
 // Starts a run: with the page's keys, or replaying `script`.
 function start(script) {
   if (run.active) return;
-  Object.assign(run, { active: true, started: true, script, message: '', reported: null });
+  Object.assign(run, { active: true, script, message: '', reported: null });
   input.keys = [];
   input.ctrlBreak = false;
   $('run').disabled = true;

@@ -274,8 +274,19 @@ test("every glyph of code page 437 in film titles: the canvas and the screen's t
   await context.close();
 });
 
-test('a spoilt file of the folder is left out alone, and a full storage is named as such', async () => {
+test('a folder kept the earlier way is taken over, a spoilt file is left out alone, a full storage is named as such', async () => {
   const context = await browser.newContext();
+  // The whole folder in one entry, as the page kept it before: each file
+  // that can be read is taken over, and no sample is put beside them.
+  const index = await newPage(context);
+  await index.goto(`${origin}/index.html`);
+  await index.evaluate(() => localStorage.setItem('dvanast.folder', JSON.stringify({ 'pr6.txt': btoa('mine\r\n'), 'bad.txt': 'not base64!' })));
+  const earlier = await openPage(context, 'end_masker');
+  assert.deepEqual(await earlier.$$eval('#files tbody tr', rows => rows.map(r => r.dataset.file)), ['pr6.txt']);
+  assert.deepEqual(await folderFile(earlier, 'pr6.txt'), Buffer.from('mine\r\n'));
+  await earlier.click('#reset');
+  await earlier.waitForFunction(n => document.querySelectorAll('#files tbody tr').length === n, readdirSync(join(sourceDir, 'sample')).length);
+
   const page = await openPage(context, 'end_masker');
   await page.evaluate(() => localStorage.setItem('dvanast.folder/filmy.txt', '{"stamp": "x", "bytes": "not base64 at all!"}'));
   await page.reload();
