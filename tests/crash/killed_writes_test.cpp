@@ -45,6 +45,23 @@ std::vector<KillPoint> kill_points() {
     return points;
 }
 
+// Stops the program and waits until it is held (or gone); true when the
+// new file of `name` is there then, unfinished.
+bool held_while_unfinished(test_support::ChildProcess& run, const fs::path& folder, const std::string& name) {
+    run.signal(SIGSTOP);
+    const std::string stat = "/proc/" + std::to_string(run.pid()) + "/stat";
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        std::ifstream in(stat);
+        std::string pid, command, state;
+        in >> pid >> command >> state; // a program's name holds no blank
+        if (state != "R" && state != "S" && state != "D") break;
+        if (std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(100us);
+    }
+    return !crash::new_files_of(folder, name).empty();
+}
+
 // Waits until the new file of `name` holds `bytes`, the program has ended,
 // or a minute has gone by.
 void wait_for_growth(test_support::ChildProcess& run, const fs::path& folder, const std::string& name, std::uintmax_t bytes) {
@@ -60,7 +77,9 @@ void wait_for_growth(test_support::ChildProcess& run, const fs::path& folder, co
 int scaled(int n) { return test_support::sanitized_build ? n / 10 : n; }
 
 std::string signal_name(const KillPoint& point) {
-    std::string name = point.signal == SIGKILL ? "kill -9" : point.signal == SIGINT ? "Ctrl+Break" : sigabbrev_np(point.signal);
+    std::string name = point.signal == SIGKILL  ? "kill -9"
+                       : point.signal == SIGINT ? "Ctrl+Break"
+                                                : sigabbrev_np(point.signal);
     return point.times > 1 ? std::to_string(point.times) + " x " + name : name;
 }
 
@@ -106,10 +125,14 @@ void kill_at_every_point(const std::string& program, const std::string& input, c
         if (point.fraction > 0)
             wait_for_growth(run, folder, watched.name,
                             static_cast<std::uintmax_t>(point.fraction * static_cast<double>(watched.complete_size)));
-        bool ended_before = run.ended();
+        // Held still while it is looked at, the program shows whether its new
+        // file was still unfinished when the signals came: they follow the
+        // continue at once, the burst back to back.
+        bool unfinished = !run.ended() && held_while_unfinished(run, folder, watched.name);
+        run.signal(SIGCONT);
         for (int i = 0; i < point.times; ++i) run.signal(point.signal);
         int status = run.wait().code();
-        bool midway = !ended_before && point.fraction > 0 && point.fraction < 1;
+        bool midway = unfinished && point.fraction > 0 && point.fraction < 1;
         if (midway) ++signalled_midway;
 
         int expected = status_after(point.signal, ending);

@@ -212,9 +212,6 @@ TEST(TerminalGuard, OneThatCannotBeStartedIsSaidOnce) {
     const std::string errors = io.file("err");
     test_support::Spawn spawn = program("star_wave");
     const std::string path = spawn.command.front();
-    // In the sanitizers' build the leak check at the end needs a process of
-    // its own, which the limit refuses: that build ends without it.
-    spawn.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
     // Standard error into a file opened before the rights are given up.
     spawn.routine = [&] {
         const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -222,6 +219,11 @@ TEST(TerminalGuard, OneThatCannotBeStartedIsSaidOnce) {
         if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 121;
         rlimit one{1, 1};
         if (setrlimit(RLIMIT_NPROC, &one) != 0) return 122;
+        // Built with the sanitizers, the leak check at the end starts a
+        // thread, which the limit forbids as well.
+        const char* sanitizer = getenv("ASAN_OPTIONS");
+        const std::string options = sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "";
+        setenv("ASAN_OPTIONS", (options + "detect_leaks=0").c_str(), 1);
         execl(path.c_str(), "star_wave", static_cast<char*>(nullptr));
         return 127;
     };
