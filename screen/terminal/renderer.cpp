@@ -21,7 +21,7 @@
 #include <array>
 
 #include "screen/core/sequences.h"
-#include "screen/terminal/glyphs.h"
+#include "screen/glyphs/glyphs.h"
 
 namespace screen {
 

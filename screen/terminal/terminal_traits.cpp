@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "screen/terminal/glyphs.h"
+#include "screen/glyphs/glyphs.h"
 #include "screen/terminal/renderer.h"
 
 namespace screen {
