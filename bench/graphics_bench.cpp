@@ -4,7 +4,7 @@
 // and the bytes of island_areas' chart in sixels, against the floor: the
 // same scaled picture encoded with 16 registers, black left as the
 // background.
-#include "island_areas/island_survey.h"
+#include "surveys/island_survey.h"
 #include "screen/core/settings.h"
 #include "screen/pixels/picture_scale.h"
 #include "screen/pixels/sixel.h"

@@ -288,6 +288,11 @@ void PtyChild::send_signal(int signal) {
     if (signal == SIGCONT) kill(pid_, SIGCONT); // the leader stopped with it
 }
 
+void PtyChild::send_signal_to_group(int signal) {
+    if (pid_ <= 0 || end_ || program_ <= 0) return;
+    kill(-program_, signal);
+}
+
 void PtyChild::resize(int rows, int columns) {
     terminal_.resize(rows, columns);
     winsize size{};

@@ -120,6 +120,10 @@ public:
     void answer_queries(bool answer);
     // A signal to the program (SIGCONT continues the session leader too).
     void send_signal(int signal);
+    // A signal to the program's whole process group, as `kill -SIG -PGID` sends it.
+    void send_signal_to_group(int signal);
+    // The program's process, or -1 when it could not be started.
+    pid_t program() const { return program_; }
     // The terminal made a new size (the child gets SIGWINCH).
     void resize(int rows, int columns);
 

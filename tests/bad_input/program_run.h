@@ -24,6 +24,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/test_scratch_folder.h"
@@ -120,6 +121,7 @@ struct Launch {
     Limits limits = {};
     std::string standard_output; // a file for it instead of the pipe; "closed" for none at all
     std::string standard_input;  // a file for it instead of /dev/null
+    std::vector<std::pair<std::string, std::string>> environment = {}; // set for it ("" unsets)
 };
 
 // Runs build/bin/`program` in `folder` with standard input from /dev/null;
@@ -147,6 +149,10 @@ inline Run launch(const std::string& program, const fs::path& folder, const Laun
         else ::unsetenv("DVANAST_KEYS");
         if (!how.dump_path.empty()) ::setenv("DVANAST_DUMP", how.dump_path.c_str(), 1);
         else ::unsetenv("DVANAST_DUMP");
+        for (const auto& [name, value] : how.environment) {
+            if (value.empty()) ::unsetenv(name.c_str());
+            else ::setenv(name.c_str(), value.c_str(), 1);
+        }
         if (::chdir(folder.c_str()) != 0) ::_exit(120);
         if (how.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(122);
         rlimit memory{how.limits.memory, how.limits.memory};

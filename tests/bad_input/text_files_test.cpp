@@ -125,13 +125,19 @@ TEST(BadTextFiles, Tools) {
          {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "stara kopia"}}},
         {"end_masker: a read-only folder", "end_masker", {{"pr6.txt", "the end\r\n"}},
          [](const fs::path& f, const fs::path&) { read_only_folder(f); }, 13, report(13), {{"pr6.txt", "the end\r\n"}}},
-        // The new copy is made beside the old one and renamed over it, never
-        // written into it (a break would leave it cut): in a folder where no
-        // file can be made, the old copy stays as it was.
+        // The new copy is made beside the old one and renamed over it; in a
+        // folder where no file can be made, a writable copy is written in
+        // place instead, as a plain write would.
         {"end_masker: a writable copy in a read-only folder", "end_masker",
-         {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "stara kopia"}},
-         [](const fs::path& f, const fs::path&) { writable(f / "kopia.txt"); read_only_folder(f); }, 13, report(13),
-         {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "stara kopia"}}},
+         {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "stara kopia, dlhsia ako nova"}},
+         [](const fs::path& f, const fs::path&) { writable(f / "kopia.txt"); read_only_folder(f); }, 0, "",
+         {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "the ***\r\n"}}},
+        // A copy of two names is one file, written in place: the other name
+        // sees the new copy too.
+        {"end_masker: a copy with a second name", "end_masker",
+         {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "stara kopia, dlhsia ako nova"}},
+         [](const fs::path& f, const fs::path&) { fs::create_hard_link(f / "kopia.txt", f / "druha.txt"); }, 0, "",
+         {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "the ***\r\n"}, {"druha.txt", "the ***\r\n"}}},
         // A link in the copy's place is replaced, never followed: what it led to stays as it was.
         {"end_masker: a link to a file elsewhere as its copy", "end_masker", {{"pr6.txt", "the end\r\n"}},
          [](const fs::path& f, const fs::path& elsewhere) { link(f, "kopia.txt", elsewhere / "cudzi.txt"); }, 0, "",
@@ -165,10 +171,15 @@ TEST(BadTextFiles, Tools) {
         {"copy_reader: a read-only copy", "copy_reader", {{"kopia.txt", "the ***\r\n"}},
          [](const fs::path& f, const fs::path&) { read_only(f / "kopia.txt"); }, 13, report(13),
          {{"kopia.txt", "the ***\r\n"}}},
-        // "oci" goes at the end of a new copy, renamed over the old one: no new file, no "oci".
+        // "oci" goes at the end of a new copy, renamed over the old one, or
+        // at the end of the copy itself where no new file can be made or the
+        // copy has a second name.
         {"copy_reader: a writable copy in a read-only folder", "copy_reader", {{"kopia.txt", "the ***\r\n"}},
-         [](const fs::path& f, const fs::path&) { writable(f / "kopia.txt"); read_only_folder(f); }, 13, report(13),
-         {{"kopia.txt", "the ***\r\n"}}},
+         [](const fs::path& f, const fs::path&) { writable(f / "kopia.txt"); read_only_folder(f); }, 0, "",
+         {{"kopia.txt", "the ***\r\noci"}}},
+        {"copy_reader: a copy with a second name", "copy_reader", {{"kopia.txt", "the ***\r\n"}},
+         [](const fs::path& f, const fs::path&) { fs::create_hard_link(f / "kopia.txt", f / "druha.txt"); }, 0, "",
+         {{"kopia.txt", "the ***\r\noci"}, {"druha.txt", "the ***\r\noci"}}},
         // The file a link leads to is read and copied, and the copy with its
         // "oci" takes the link's place; the file elsewhere gets no "oci".
         {"copy_reader: a link to a file elsewhere as its copy", "copy_reader", {},

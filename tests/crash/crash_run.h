@@ -63,7 +63,10 @@ public:
     Running& operator=(const Running&) = delete;
 
     pid_t pid() const { return pid_; }
-    void send(int signal) const { ::kill(pid_, signal); }
+    // Nothing once it has been waited for: its number may be another's by then.
+    void send(int signal) const {
+        if (!status_) ::kill(pid_, signal);
+    }
 
     // The exit status, or 1000 + the signal that ended it.
     int wait() {

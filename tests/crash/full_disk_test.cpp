@@ -2,7 +2,8 @@
 // root; where mounting is not allowed the test says so and is skipped). A
 // write that finds no room ends the run with 28, and the previous file is
 // there afterwards exactly as it was, with no new file left beside it; a
-// program that reads it afterwards reads the good file.
+// program that reads it afterwards reads the good file. A disk with room
+// but no free inode takes no new file: the previous one is written in place.
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -24,11 +25,14 @@ namespace {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
-// A tmpfs of 1 MiB on a scratch folder, unmounted when it goes.
+// A tmpfs of 1 MiB on a scratch folder (with at most `inodes` files, its
+// own folder one of them, when given), unmounted when it goes.
 class SmallDisk {
 public:
-    SmallDisk() : folder_("dvanast-small-disk") {
-        if (::mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") == 0)
+    explicit SmallDisk(int inodes = 0) : folder_("dvanast-small-disk") {
+        std::string options = "size=1m,mode=0700";
+        if (inodes > 0) options += ",nr_inodes=" + std::to_string(inodes);
+        if (::mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0)
             mounted_ = true;
         else
             why_not_ = std::strerror(errno);
@@ -52,8 +56,8 @@ private:
     std::string why_not_;
 };
 
-#define SMALL_DISK(disk)                                                                              \
-    SmallDisk disk;                                                                                   \
+#define SMALL_DISK(disk, ...)                                                                         \
+    SmallDisk disk{__VA_ARGS__};                                                                      \
     if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (" << disk.why_not() << ")"
 
 std::string lines_of(const std::string& text, int n) {
@@ -91,6 +95,31 @@ TEST(FullDisk, TheTextToolsKeepThePreviousCopy) {
         crash::Running run(row.program, disk.path());
         EXPECT_EQ(run.wait(), 28) << row.what;
         EXPECT_EQ(bad_input::mask_location(run.out()), "Runtime error 028 at ####:####.\r\n") << row.what;
+        bad_input::expect_files(disk.path(), row.afterwards, row.what);
+    }
+}
+
+// Every inode taken (the folder, the source and the copy) but room to
+// spare: the copy is written in place, as a plain write would.
+TEST(FullDisk, NoFreeInodeWritesThePreviousFileInPlace) {
+    const std::string source = lines_of("the end ", 20), previous = lines_of("stara kopia ", 100);
+    struct Row {
+        const char* what;
+        const char* program;
+        Files given;
+        Files afterwards;
+    };
+    const Row table[] = {
+        {"end_masker", "end_masker", {{"pr6.txt", source}, {"kopia.txt", previous}},
+         {{"pr6.txt", source}, {"kopia.txt", lines_of("the *** ", 20)}}},
+        {"copy_reader", "copy_reader", {{"kopia.txt", source}, {"ina.txt", ""}},
+         {{"kopia.txt", source + "oci"}, {"ina.txt", ""}}},
+    };
+    for (const Row& row : table) {
+        SMALL_DISK(disk, 3);
+        disk.put(row.given);
+        crash::Running run(row.program, disk.path());
+        EXPECT_EQ(run.wait(), 0) << row.what << ": " << run.out();
         bad_input::expect_files(disk.path(), row.afterwards, row.what);
     }
 }

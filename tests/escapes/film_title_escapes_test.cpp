@@ -7,6 +7,10 @@
 // picture of the text-screen model (13 and 10 move the cursor, other codes
 // are CP437 glyphs), and keep its title, window name and clipboard.
 //
+// Outside UTF-8 (LANG=C and the like) the screen that the pipe mode prints,
+// and the one a terminal that can do nothing (TERM=dumb) shows, is ASCII
+// alone: no C1 byte and no UTF-8, whatever the titles hold.
+//
 // A title ends at its first ";", so no complete title or clipboard command
 // (both need a ";") can come from a title; what a raw ESC would do is eat or
 // move the text after it, and that the picture comparison sees.
@@ -26,9 +30,10 @@
 #include <vector>
 
 #include "common/test_scratch_folder.h"
-#include "film_fees/film_fees.h"
+#include "film_records/film_fees.h"
 #include "screen/scripted/scripted_run.h"
 #include "screen/testing/vterm_harness.h"
+#include "tests/bad_input/program_run.h"
 
 namespace {
 
@@ -66,20 +71,22 @@ screen::TextScreen model_picture(const Folder& folder) {
     return run.text;
 }
 
+// For a pseudo-terminal's child: the built film_fees, run in `folder`.
+std::function<int()> film_fees_in(const Folder& folder) {
+    return [path = std::string(DVANAST_BIN_DIR) + "/film_fees", dir = folder.path().string()] {
+        if (chdir(dir.c_str()) != 0) return 120;
+        execl(path.c_str(), "film_fees", static_cast<char*>(nullptr));
+        return 127;
+    };
+}
+
 TEST(FilmTitleEscapes, APseudoTerminalShowsTheModelsPicture) {
     Folder folder;
     screen::TextScreen model = model_picture(folder);
     ASSERT_NE(model.row_codes(1).find("Okno"), std::string_view::npos) << "the model shows the first title";
 
-    std::string path = std::string(DVANAST_BIN_DIR) + "/film_fees";
-    std::string dir = folder.path().string();
-    PtyChild child(
-        [&] {
-            if (chdir(dir.c_str()) != 0) return 120;
-            execl(path.c_str(), "film_fees", static_cast<char*>(nullptr));
-            return 127;
-        },
-        30, 80, {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
+    PtyChild child(film_fees_in(folder), 30, 80,
+                   {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
     // The total (10 + 20 + ... + 60) is the last thing written before the key wait.
     ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) { return t.shows("210.0"); }));
     EXPECT_EQ(child.terminal().differences(model), "") << "at the key wait";
@@ -88,6 +95,70 @@ TEST(FilmTitleEscapes, APseudoTerminalShowsTheModelsPicture) {
     EXPECT_EQ(child.terminal().differences(model), "") << "after the end";
     EXPECT_FALSE(child.terminal().alternate_screen_used());
     EXPECT_TRUE(child.terminal().cursor_visible());
+}
+
+// The films above and four titles of the high codes, 128 to 255: accented
+// letters, box lines and corners (190, whose UTF-8 ends in 0x9b), shades.
+std::string films_with_high_codes() {
+    std::string with = films;
+    for (int first = 128; first < 256; first += 32) {
+        std::string title;
+        for (int c = first; c < first + 32; ++c) title += static_cast<char>(c);
+        with += title + ";Edo Vlkolinsky;1 0 1\r\n";
+    }
+    return with;
+}
+
+TEST(FilmTitleEscapes, OutsideUtf8ThePipeModePrintsAsciiAlone) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> environment;
+        bool utf8;
+    };
+    const std::vector<Case> cases = {
+        {"LC_ALL=C", {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}}, false},
+        {"LANG=sk_SK.ISO-8859-2", {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "sk_SK.ISO-8859-2"}}, false},
+        {"no locale set", {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", ""}}, false},
+        {"LANG=C.UTF-8", {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}}, true},
+    };
+    for (const Case& c : cases) {
+        Folder folder;
+        folder.put("filmy.txt", films_with_high_codes());
+        common::testing::ScratchFolder io("dvanast-escapes-io");
+        io.put("keys", "x");
+        bad_input::Launch how;
+        how.standard_input = io.file("keys");
+        how.environment = c.environment;
+        const bad_input::Run run = bad_input::launch("film_fees", folder.path(), how);
+        EXPECT_EQ(run.status, 0) << c.what;
+        ASSERT_NE(run.out.find("Honore Eda Vlkolinskeho za filmy:"), std::string::npos) << c.what;
+        if (!c.utf8) {
+            for (std::size_t i = 0; i < run.out.size(); ++i)
+                ASSERT_LT(static_cast<unsigned char>(run.out[i]), 0x80) << c.what << ": byte " << i;
+            continue;
+        }
+        EXPECT_NE(run.out.find("\u255b"), std::string::npos) << c.what << ": the glyph of 190 as UTF-8";
+        for (std::size_t i = 0; i + 1 < run.out.size(); ++i) {
+            const auto first = static_cast<unsigned char>(run.out[i]);
+            const auto second = static_cast<unsigned char>(run.out[i + 1]);
+            EXPECT_FALSE(first == 0xc2 && second >= 0x80 && second <= 0x9f)
+                << c.what << ": a C1 character at byte " << i;
+        }
+    }
+}
+
+TEST(FilmTitleEscapes, OutsideUtf8ADumbTerminalShowsAsciiAlone) {
+    Folder folder;
+    folder.put("filmy.txt", films_with_high_codes());
+    PtyChild child(film_fees_in(folder), 30, 80,
+                   {{"TERM", "dumb"}, {"LANG", "C"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
+    ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) { return t.shows("so no screen is drawn"); }));
+    child.type("x\n");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+    EXPECT_TRUE(child.terminal().shows("Honore Eda Vlkolinskeho za filmy:"));
+    for (int y = 1; y <= child.terminal().rows(); ++y)
+        for (int x = 1; x <= child.terminal().columns(); ++x)
+            EXPECT_LT(child.terminal().cell(x, y).ch, U'\x80') << "column " << x << ", row " << y;
 }
 
 // tmux, a terminal that keeps a title per pane, a name per window and a
