@@ -242,7 +242,9 @@ std::string missing_for(const Terminal& terminal) {
     std::vector<const char*> tools = terminal.tools;
     if (terminal.display == Display::x11) tools.insert(tools.end(), {"Xvfb", "xdotool", "xwd"});
     for (const char* tool : tools)
-        if (!on_path(tool)) return std::string(tool) + " is not installed (scripts/setup installs it)";
+        if (!on_path(tool))
+            return std::string(tool) + " is not installed (scripts/setup installs it; the terminal's package is " +
+                   terminal.package + ")";
     return "";
 }
 
