@@ -29,7 +29,8 @@ public:
           reader_(in_fd, clock_, false, "the terminal closed"), answers_(settings_, views_.terminal_pixels != nullptr),
           picture_(out_fd, settings_, judge_terminal(settings_, answers_.answers(), asked_at_, size_)) {
         hold_.set(!picture_.room(), clock_.now());
-        terminal_modes::enter(in_fd_, out_fd_, terminal_modes::put_back_bytes(picture_.traits().linux_console));
+        const auto typed = terminal_modes::enter(in_fd_, out_fd_, terminal_modes::put_back_bytes(picture_.traits().linux_console));
+        if (typed && typed->enter_as_line_feed) reader_.typed_before(typed->bytes);
         picture_.begin(answers_.questions());
         answers_.asked(clock_.now());
     }

@@ -5,7 +5,9 @@
 // into the terminal, send signals, resize it, and check that the terminal's
 // settings and file flags are the same after every kind of end as before.
 // The terminal answers the backend's questions unless a test says not.
+#include <poll.h>
 #include <signal.h>
+#include <termios.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -313,6 +315,28 @@ TEST(TerminalBackend, KeysTypedAmongTheAnswersKeepTheirOrder) {
     child.type("xy"); // before the program has even asked
     ASSERT_TRUE(child.wait_until(shows(3, "120 121 "))) << child.terminal().row_text(3);
     child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+}
+
+TEST(TerminalBackend, AnEnterTypedBeforeTheStartIsAnEnter) {
+    // As a shell leaves the terminal while a program starts: ICRNL has
+    // made the Enter typed then a line feed before the terminal is raw. A
+    // Ctrl+J typed into the raw terminal is a line feed still.
+    const auto run = program(key_echo);
+    PtyChild child([run] {
+        termios t{};
+        tcgetattr(STDIN_FILENO, &t);
+        t.c_iflag |= ICRNL;
+        t.c_lflag |= ICANON | ECHO;
+        tcsetattr(STDIN_FILENO, TCSANOW, &t);
+        pollfd typed{STDIN_FILENO, POLLIN, 0};
+        if (poll(&typed, 1, 10'000) != 1) return 3; // the line is in before the program starts
+        return run();
+    }, 30, 80, environment(""));
+    child.type("a\r");
+    ASSERT_TRUE(child.wait_until(shows(3, "97 13 "))) << child.terminal().row_text(3);
+    child.type("\nq");
+    EXPECT_TRUE(child.wait_until(shows(3, "97 13 10 113 "))) << child.terminal().row_text(3);
     EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
 }
 

@@ -26,13 +26,18 @@ termios raw_settings(const termios& original) {
     return t;
 }
 
-bool enter(int in_fd, int out_fd, std::string_view put_back_bytes) {
+std::optional<TypedAhead> enter(int in_fd, int out_fd, std::string_view put_back_bytes) {
     if (entered()) leave(false);
     termios original;
-    if (tcgetattr(in_fd, &original) != 0) return false;
+    if (tcgetattr(in_fd, &original) != 0) return std::nullopt;
     signals::install(signals::Scope::terminal);
     signals::guard_terminal({in_fd, out_fd, original, raw_settings(original), put_back_bytes});
-    return true;
+    // Raw now, the terminal holds every byte typed before, a line still
+    // being edited included.
+    int waiting = 0;
+    if (ioctl(in_fd, FIONREAD, &waiting) != 0 || waiting < 0) waiting = 0;
+    const bool crnl = (original.c_iflag & ICRNL) && !(original.c_iflag & (IGNCR | INLCR));
+    return TypedAhead{static_cast<std::size_t>(waiting), crnl};
 }
 
 void leave(bool write_bytes) {

@@ -9,6 +9,8 @@
 
 #include <termios.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,11 +23,19 @@ inline constexpr unsigned char break_key = 28; // Ctrl+\ .
 // The raw settings made from the terminal's own.
 termios raw_settings(const termios& original);
 
+// The keys typed before the switch to raw mode and still waiting: their
+// bytes went through the terminal's own settings, which may have turned
+// each Enter among them into a line feed (ICRNL).
+struct TypedAhead {
+    std::size_t bytes = 0;
+    bool enter_as_line_feed = false;
+};
+
 // Installs the handlers, then puts in_fd's terminal into raw mode.
 // `put_back_bytes` (at most 255) are written to out_fd whenever the
-// terminal is put back by a handler or at exit. False, with nothing
-// changed, when in_fd is not a terminal.
-bool enter(int in_fd, int out_fd, std::string_view put_back_bytes);
+// terminal is put back by a handler or at exit. None, with nothing
+// changed, when in_fd is not a terminal; else what was typed before.
+std::optional<TypedAhead> enter(int in_fd, int out_fd, std::string_view put_back_bytes);
 
 // The terminal's own settings again, and the previous handlers; writes the
 // put-back bytes first when `write_bytes`. Does nothing when not entered.

@@ -604,10 +604,7 @@ TEST(TerminalTable, TheReadmeHoldsTheMatrixTable) {
 // ICRNL turns the Enter typed then into a line feed before the program
 // switches to raw mode. star_shapes is started on such a terminal with
 // "7" and Enter already typed; they must answer its question, and the menu
-// come. The fault this row still shows: the line feed taken as a key of
-// its own, shown on the typed line ("7" and the line feed's glyph).
-constexpr bool typed_ahead_enter_is_lost = true;
-
+// come.
 TEST(TypedAhead, AnEnterTypedBeforeTheStartIsTheEnterItWas) {
     screen::harness::PtyChild child([] {
         termios t{};
@@ -624,13 +621,7 @@ TEST(TypedAhead, AnEnterTypedBeforeTheStartIsTheEnterItWas) {
     });
     child.type("7\r");
     const bool menu = child.wait_until([](const screen::harness::VirtualTerminal& t) { return t.shows("ESC - koniec"); }, 5000);
-    if (!typed_ahead_enter_is_lost) {
-        EXPECT_TRUE(menu) << "no menu after the size typed ahead; the screen's first row: " << child.terminal().row_text(1);
-        return;
-    }
-    EXPECT_FALSE(menu) << "The known fault is mended: flip typed_ahead_enter_is_lost.";
-    EXPECT_TRUE(child.terminal().row_text(1).find("7\u25D9") != std::string::npos)
-        << "Not the known fault (the line feed shown as a key on the typed line): " << child.terminal().row_text(1);
+    EXPECT_TRUE(menu) << "no menu after the size typed ahead; the screen's first row: " << child.terminal().row_text(1);
 }
 
 } // namespace
