@@ -26,6 +26,7 @@ struct TerminalTraits {
     bool utf8 = true;               // the locale's codeset is UTF-8
     bool linux_console = false;     // TERM=linux
     bool answered = false;          // the terminal answered the last batch of queries
+    bool erases_in_colour = false;  // an erase (ECH, EL, ED, a scroll) fills with the current background
     bool sixel = false;             // the attributes list 4
     bool mlterm = false;            // mlterm, which takes 8-bit sixel registers exactly
     std::string version;            // XTVERSION's answer, "" when none

@@ -14,7 +14,7 @@ namespace screen {
 namespace seq = sequences;
 
 TerminalPicture::TerminalPicture(int out_fd, const core::Settings& settings, const TerminalTraits& traits)
-    : out_fd_(out_fd), settings_(settings), traits_(traits), renderer_(renderer_features(traits, settings), traits.rows) {}
+    : out_fd_(out_fd), settings_(settings), traits_(traits), renderer_(renderer_features(traits), traits.rows) {}
 
 void TerminalPicture::begin(std::string_view questions) {
     std::string start(static_cast<std::size_t>(traits_.rows), '\n');
@@ -29,8 +29,9 @@ void TerminalPicture::set_traits(const TerminalTraits& traits) {
     renderer_.set_terminal_rows(traits.rows);
     if (traits == traits_) return;
     const bool text_changed = traits.colours != traits_.colours || traits.utf8 != traits_.utf8;
+    const bool erasing_changed = traits.erases_in_colour != traits_.erases_in_colour;
     traits_ = traits;
-    if (text_changed) renderer_.set_features(renderer_features(traits_, settings_));
+    if (text_changed || erasing_changed) renderer_.set_features(renderer_features(traits_));
     if (in_terminal()) lost();
 }
 

@@ -25,9 +25,9 @@ class TerminalBackend final : public Backend {
 public:
     TerminalBackend(int in_fd, int out_fd, const core::Settings& settings, GraphicsViews views)
         : in_fd_(in_fd), out_fd_(out_fd), settings_(settings), views_(std::move(views)),
-          size_(terminal_modes::measure(in_fd, out_fd)), asked_at_(size_),
+          size_(terminal_modes::measure(in_fd, out_fd)), asked_at_(size_), terminfo_(read_terminfo(settings_)),
           reader_(in_fd, clock_, false, "the terminal closed"), answers_(settings_, views_.terminal_pixels != nullptr),
-          picture_(out_fd, settings_, judge_terminal(settings_, answers_.answers(), asked_at_, size_)) {
+          picture_(out_fd, settings_, judge_terminal(settings_, terminfo_, answers_.answers(), asked_at_, size_)) {
         hold_.set(!picture_.room(), clock_.now());
         const auto typed = terminal_modes::enter(in_fd_, out_fd_, terminal_modes::put_back_bytes(picture_.traits().linux_console));
         if (typed && typed->enter_as_line_feed) reader_.typed_before(typed->bytes);
@@ -132,7 +132,7 @@ private:
         take_events();
         take_answers();
     }
-    void judge() { picture_.set_traits(judge_terminal(settings_, answers_.answers(), asked_at_, size_)); }
+    void judge() { picture_.set_traits(judge_terminal(settings_, terminfo_, answers_.answers(), asked_at_, size_)); }
     // Reads until the answers are in or `until` (real time) passes, the
     // patience's end at the latest; keys that come are kept.
     void await_answers(Nanos until = std::numeric_limits<Nanos>::max()) {
@@ -146,6 +146,7 @@ private:
     core::Settings settings_;
     GraphicsViews views_;
     MeasuredSize size_, asked_at_; // now, and when the questions were written
+    TermInfo terminfo_;
     core::RealClock clock_;
     KeyReader reader_;
     TerminalAnswers answers_;

@@ -25,14 +25,13 @@ bool monochrome_term(std::string_view term) {
     return false;
 }
 
-// Terminals known to erase in the current background colour; elsewhere a
-// blank is written as a space.
-bool erases_in_colour(const core::Settings& settings) {
-    if (settings.in_tmux) return true;
-    const std::string_view term = settings.term;
-    return term == "st" || starts_with_any(term, {"xterm", "tmux", "screen", "rxvt", "linux", "alacritty", "foot",
-                                                  "kitty", "wezterm", "vte", "gnome", "konsole", "st-", "putty",
-                                                  "contour", "ghostty", "mlterm"});
+// Terminals that erase in the current background though their terminfo
+// entries lack bce, by the name they answer XTVERSION with.
+bool erases_in_colour_by_name(std::string_view version) { return starts_with_any(version, {"kitty(", "tmux "}); }
+
+// Terminals that show 24-bit colour, by the same name.
+bool direct_by_name(std::string_view version) {
+    return starts_with_any(version, {"kitty(", "foot(", "Konsole ", "WezTerm ", "contour "});
 }
 
 SymbolSet symbols_for(const core::Settings& settings, const TerminalTraits& t) {
@@ -54,8 +53,8 @@ SymbolSet symbols_for(const core::Settings& settings, const TerminalTraits& t) {
 
 } // namespace
 
-TerminalTraits judge_terminal(const core::Settings& settings, const Answers& a, const MeasuredSize& asked_at,
-                              const MeasuredSize& now) {
+TerminalTraits judge_terminal(const core::Settings& settings, const TermInfo& terminfo, const Answers& a,
+                              const MeasuredSize& asked_at, const MeasuredSize& now) {
     TerminalTraits t;
     t.utf8 = locale_is_utf8(settings.locale);
     t.linux_console = settings.term == "linux";
@@ -65,10 +64,11 @@ TerminalTraits judge_terminal(const core::Settings& settings, const Answers& a, 
     t.answered = a.attributes;
     t.sixel = a.sixel;
     t.version = a.version;
+    t.erases_in_colour = terminfo.back_colour_erase || erases_in_colour_by_name(a.version);
 
     int depth = 0; // 0 none shown, 1 the 16, 2 256, 3 24-bit
-    if (a.direct_read_back) depth = 3;
-    if (a.palette_read_back || a.colour_count >= 256) depth = std::max(depth, 2);
+    if (a.direct_read_back || terminfo.direct_colour || direct_by_name(a.version)) depth = 3;
+    if (a.palette_read_back || a.colour_count >= 256 || terminfo.colours >= 256) depth = std::max(depth, 2);
     if (a.colour_count >= 8) depth = std::max(depth, 1);
     const bool colour_shown = a.colour_read_back || a.colour_count >= 8;
 
@@ -103,10 +103,10 @@ TerminalTraits judge_terminal(const core::Settings& settings, const Answers& a, 
     return t;
 }
 
-TerminalFeatures renderer_features(const TerminalTraits& traits, const core::Settings& settings) {
+TerminalFeatures renderer_features(const TerminalTraits& traits) {
     TerminalFeatures f;
     f.colours = traits.colours;
-    f.erase_with_background = erases_in_colour(settings);
+    f.erase_with_background = traits.erases_in_colour;
     f.utf8 = traits.utf8;
     f.bright_backgrounds = !traits.linux_console;
     return f;

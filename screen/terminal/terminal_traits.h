@@ -2,11 +2,19 @@
 // questions (answers.h), the environment and the size it has. Pure.
 //
 // Colours: none when NO_COLOR is set; else the most that any evidence
-// shows: a 24-bit colour read back, COLORTERM truecolor or 24bit, mlterm
-// (MLTERM set: it shows 24-bit colour but reads it back as 256); a
-// 256-colour one read back, XTGETTCAP colors of 256 or more, a TERM with
-// 256 in its name; else the 16, or none for a TERM of a monochrome terminal
+// shows: a 24-bit colour read back, COLORTERM truecolor or 24bit, the
+// RGB or Tc of TERM's terminfo entry, a terminal that names itself in
+// XTVERSION and is known to show 24-bit colour though it may not read it
+// back (kitty, foot, Konsole, WezTerm, contour), mlterm (MLTERM set: it
+// shows 24-bit colour but reads it back as 256); a 256-colour one read
+// back, XTGETTCAP colors or terminfo's of 256 or more, a TERM with 256 in
+// its name; else the 16, or none for a TERM of a monochrome terminal
 // (vt100, vt220, ..., *-mono) that proved no colour.
+//
+// Erasing in colour: where TERM's terminfo entry says bce, and in kitty
+// and tmux, whose entries do not but which were seen to (the terminal
+// matrix's calibration screen); elsewhere blanks are written out, since
+// GNU screen, for one, erases in its own background.
 //
 // The cell in pixels: as CSI 16 t tells it, else the sixel area over the
 // cells it was asked at, else the window's pixels over its cells.
@@ -19,6 +27,7 @@
 #include "screen/seam/terminal_traits.h"
 #include "screen/terminal/colours.h"
 #include "screen/terminal/answers.h"
+#include "screen/terminal/terminfo.h"
 
 namespace screen {
 
@@ -30,14 +39,15 @@ struct MeasuredSize {
 };
 
 // The traits from the answers so far (none when the terminal answered
-// nothing), the settings and the size. `asked_at` is the size when the
-// questions were written (XTSMGRAPHICS gives the sixel area of that size).
-TerminalTraits judge_terminal(const core::Settings& settings, const Answers& answers, const MeasuredSize& asked_at,
-                              const MeasuredSize& now);
+// nothing), the settings, TERM's terminfo entry and the size. `asked_at`
+// is the size when the questions were written (XTSMGRAPHICS gives the
+// sixel area of that size).
+TerminalTraits judge_terminal(const core::Settings& settings, const TermInfo& terminfo, const Answers& answers,
+                              const MeasuredSize& asked_at, const MeasuredSize& now);
 
 // The colours the terminal renderer needs (erasing in colour, bright
-// backgrounds, the codeset) for these traits and settings.
+// backgrounds, the codeset) for these traits.
 struct TerminalFeatures;
-TerminalFeatures renderer_features(const TerminalTraits& traits, const core::Settings& settings);
+TerminalFeatures renderer_features(const TerminalTraits& traits);
 
 } // namespace screen

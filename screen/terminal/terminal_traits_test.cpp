@@ -22,7 +22,10 @@ struct Case {
     std::string answers; // the bytes the terminal sent back
     MeasuredSize size;
     TerminalTraits want;
+    TermInfo terminfo = {}; // TERM's entry, as the system's database has it
 };
+
+constexpr TermInfo bce{true, true, false, 8}, bce_256{true, true, false, 256};
 
 core::Settings settings(const char* term, const char* locale = "C.UTF-8") {
     core::Settings s;
@@ -54,6 +57,8 @@ std::vector<Case> cases() {
                {80, 25, 884, 479}, traits(ColourDepth::direct, true, true, 11, 19, SymbolSet::half)};
         x.want.version = "XTerm(379)";
         x.want.image_max_width = x.want.image_max_height = 1000;
+        x.terminfo = bce;
+        x.want.erases_in_colour = true;
         c.push_back(x);
     }
     {
@@ -71,7 +76,52 @@ std::vector<Case> cases() {
                traits(ColourDepth::palette256, true, false, 16, 32, SymbolSet::quadrants)};
         t.settings.in_tmux = true;
         t.want.version = "tmux 3.3a";
+        t.terminfo = {true, false, false, 256};
+        t.want.erases_in_colour = true; // though its entry lacks bce, as the matrix saw
         c.push_back(t);
+    }
+    {
+        // GNU screen: no bce in its entry, and none by default: blanks are written out.
+        Case g{"GNU screen", settings("screen"), e + "[?1;2c", {80, 25, 484, 329},
+               traits(ColourDepth::ansi16, true, false, 6, 13, SymbolSet::quadrants)};
+        g.terminfo = {true, false, false, 8};
+        c.push_back(g);
+    }
+    {
+        // kitty: no bce in its entry either, but Tc, and it erases in colour.
+        Case k{"kitty", settings("xterm-kitty"),
+               e + "P1$r38:2:1:2:3m" + st + e + "P1$r38:5:123m" + st + e + "P>|kitty(0.26.5)" + st + e + "[6;18;9t" + e +
+                   "[?62;c",
+               {80, 25, 720, 450}, traits(ColourDepth::direct, true, false, 9, 18, SymbolSet::sextants)};
+        k.terminfo = {true, false, true, 256};
+        k.want.version = "kitty(0.26.5)";
+        k.want.erases_in_colour = true;
+        c.push_back(k);
+    }
+    {
+        // st: bce, 256 colours in its entry, and nothing answered but the attributes.
+        Case t{"st", settings("st-256color"), e + "[?6c", {80, 25, 560, 375},
+               traits(ColourDepth::palette256, true, false, 7, 15, SymbolSet::quadrants)};
+        t.terminfo = bce_256;
+        t.want.erases_in_colour = true;
+        c.push_back(t);
+    }
+    {
+        // Konsole reached without its COLORTERM (over ssh): its name tells the 24-bit colour.
+        Case k{"Konsole by its name", settings("xterm-256color"), e + "P>|Konsole 22.12.3" + st + e + "[?62;1;4c",
+               {80, 25, 642, 425}, traits(ColourDepth::direct, true, true, 8, 17, SymbolSet::quadrants)};
+        k.terminfo = bce_256;
+        k.want.version = "Konsole 22.12.3";
+        k.want.erases_in_colour = true;
+        c.push_back(k);
+    }
+    {
+        // A TERM whose entry says RGB, and a terminal that answers nothing.
+        Case d{"terminfo's RGB", settings("xterm-direct"), "", {80, 25, 0, 0},
+               traits(ColourDepth::direct, false, false, 0, 0, SymbolSet::quadrants)};
+        d.terminfo = {true, true, true, 0x1000000};
+        d.want.erases_in_colour = true;
+        c.push_back(d);
     }
     c.push_back({"libvterm", settings("xterm-256color"),
                  e + "P1$r38:2:1:2:3m" + st + e + "P1$r38:5:123m" + st + e + "[?1;2c", {80, 25, 0, 0},
@@ -112,12 +162,6 @@ std::vector<Case> cases() {
         c.push_back(a);
     }
     {
-        Case k{"kitty draws the sextants itself", settings("xterm-kitty"), e + "P>|kitty(0.26.5)" + st + e + "[?62;c",
-               {80, 25, 0, 0}, traits(ColourDepth::ansi16, true, false, 0, 0, SymbolSet::sextants)};
-        k.want.version = "kitty(0.26.5)";
-        c.push_back(k);
-    }
-    {
         Case s{"DVANAST_SYMBOLS chooses", settings("xterm"), e + "P>|XTerm(379)" + st + e + "[?63;1c", {80, 25, 0, 0},
                traits(ColourDepth::ansi16, true, false, 0, 0, SymbolSet::sextants)};
         s.settings.symbols = "sextants";
@@ -129,6 +173,7 @@ std::vector<Case> cases() {
 
 std::string describe(const TerminalTraits& t) {
     return std::string(name_of(t.colours)) + (t.utf8 ? " utf8" : " ascii") + (t.answered ? " answered" : "") +
+           (t.erases_in_colour ? " erases in colour" : "") +
            (t.sixel ? " sixel" : "") + (t.mlterm ? " mlterm" : "") + (t.linux_console ? " linux" : "") + " version '" +
            t.version + "' symbols " + std::to_string(static_cast<int>(t.symbols)) + " " + std::to_string(t.columns) +
            "x" + std::to_string(t.rows) + " cell " + std::to_string(t.cell_width) + "x" + std::to_string(t.cell_height) +
@@ -148,7 +193,7 @@ TEST(TerminalTraits, WhatEachTerminalHasFromItsAnswers) {
         EXPECT_EQ(keys.take_all(), std::string("ab") + '\0' + "\x48" + "c") << c.what;
         TerminalAnswers answers(c.settings, true);
         for (const TerminalReply& r : decoder.take_replies()) answers.take(r);
-        const TerminalTraits got = judge_terminal(c.settings, answers.answers(), c.size, c.size);
+        const TerminalTraits got = judge_terminal(c.settings, c.terminfo, answers.answers(), c.size, c.size);
         EXPECT_EQ(describe(got), describe(c.want)) << c.what;
         EXPECT_TRUE(got == c.want) << c.what;
     }
