@@ -114,7 +114,6 @@ struct KnownFault {
 };
 
 const std::set<Stage> graphics_stages = {Stage::island_chart, Stage::island_spiral, Stage::island_end};
-const std::set<Stage> text_stages = {Stage::island_report, Stage::star_start, Stage::star_menu};
 // The stages with colours the 256-colour palette does not have (the spiral
 // is white on black).
 const std::set<Stage> coloured_stages = {Stage::island_report, Stage::star_menu, Stage::island_chart};
@@ -142,8 +141,6 @@ const KnownFault known_faults[] = {
     {"mlterm", graphics_stages, {}, {Seen::band}, band},
     {"foot", graphics_stages, {}, {Seen::band}, band},
     {"tmux", graphics_stages, {}, {Seen::band}, band},
-    {"screen", text_stages, {}, {Seen::hole},
-     "GNU screen erases in its own background without bce (Debian's default), and blanks go out as erases"},
     {"screen", graphics_stages, {}, {Seen::band}, band},
 };
 
