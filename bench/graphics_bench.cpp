@@ -11,7 +11,7 @@
 #include "screen/scripted/scripted_run.h"
 #include "screen/pixels/terminal_pixels.h"
 #include "screen/terminal/renderer.h"
-#include "screen/terminal/terminal_traits.h"
+#include "screen/terminal/judge.h"
 #include "screen/window/window.h"
 
 #include <benchmark/benchmark.h>

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/random.h"
+#include "common/time_of_day.h"
 #include "common/run_error.h"
 #include "screen/core/clock.h"
 #include "screen/model/framebuffer.h"

@@ -36,7 +36,7 @@
 
 #include "screen/core/c_owner.h"
 #include "screen/core/sequences.h"
-#include "screen/core/utf8.h"
+#include "screen/codec/utf8.h"
 #include "screen/model/palette.h"
 #include "screen/pixels/labels.h"
 #include "screen/pixels/picture_layout.h"
@@ -159,7 +159,7 @@ private:
                 const pixels::SymbolCell& c = cells[static_cast<std::size_t>(row * layout_.columns + column)];
                 const bool blank = c.glyph == U' ';
                 terminal_.set_colours(out, pen, Cell{static_cast<std::uint8_t>(blank ? ' ' : '#'), c.fg, c.bg});
-                out += blank ? std::string(" ") : core::utf8(c.glyph);
+                out += blank ? std::string(" ") : codec::utf8(c.glyph);
             }
         }
         // The text where it stood, centred on the cells its glyphs covered.

@@ -22,7 +22,7 @@
 #include "screen/pixels/symbols.h"
 #include "screen/terminal/renderer.h"
 #include "screen/terminal/terminal_backend.h"
-#include "screen/terminal/terminal_traits.h"
+#include "screen/terminal/judge.h"
 #include "screen/testing/sixel_reader.h"
 #include "screen/testing/vterm_harness.h"
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "common/random.h"
+#include "common/time_of_day.h"
 #include "screen/core/clock.h"
 #include "screen/model/framebuffer.h"
 #include "screen/model/text_screen.h"

@@ -7,7 +7,7 @@
 
 #include "screen/core/sequences.h"
 #include "screen/core/write_all.h"
-#include "screen/terminal/terminal_traits.h"
+#include "screen/terminal/judge.h"
 
 namespace screen {
 
