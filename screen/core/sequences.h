@@ -63,6 +63,12 @@ inline constexpr std::string_view ask_sixel_area_max = "\x1b[?2;4;0S";    // XTS
 inline constexpr std::string_view ask_cell_size = "\x1b[16t";             // the cell in pixels
 inline constexpr std::string_view ask_device_attributes = "\x1b[c";       // DA1
 
+// The terminal's palette (OSC 4): entry n (0-255) set to a colour, in the
+// form "rgb:RR/GG/BB", or asked for ("?").
+inline std::string palette_colour(int n, std::string_view colour) {
+    return "\x1b]4;" + std::to_string(n) + ';' + std::string(colour) + std::string(string_end);
+}
+
 // Pictures: a sixel image's start (DCS q; ST ends it), kitty's images
 // deleted, all of them.
 inline constexpr std::string_view sixel_begin = "\x1bPq";

@@ -322,6 +322,11 @@ void KeyDecoder::feed(std::string_view bytes, Nanos now, Keyboard& keys) {
             else if (body.starts_with(">|"))
                 note(TerminalReply::Kind::version, body.substr(2));
         }
+        if (f.scan == Scan::complete && intro == ']') {
+            // An operating system command: the colours of the palette.
+            const std::string_view body = rest.substr(2, f.length - 2 - f.end_length);
+            if (body.starts_with("4;")) note(TerminalReply::Kind::palette_colour, body.substr(2));
+        }
         if (f.scan == Scan::complete && (intro == '[' || intro == 'O')) {
             // The parameters' text, between the leader and the final byte.
             const std::size_t from = 2 + (seq.leader ? 1 : 0);

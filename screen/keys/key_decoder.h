@@ -33,6 +33,7 @@ struct TerminalReply {
         version,              // DCS > | ... ST       text "XTerm(379)"
         window_report,        // CSI n ; ... t        text "6;19;10"
         graphics_attributes,  // CSI ? ... S          text "2;0;880;475"
+        palette_colour,       // OSC 4 ; ... ST       text "6;rgb:0000/cdcd/cdcd"
     };
     Kind kind;
     std::string text;
