@@ -23,6 +23,7 @@ enum class SymbolSet : std::uint8_t {
 
 struct TerminalTraits {
     ColourDepth colours = ColourDepth::ansi16;
+    bool vga_palette = false;       // the terminal's own 16 colours are VGA's for the run (set through OSC 4)
     bool utf8 = true;               // the locale's codeset is UTF-8
     bool linux_console = false;     // TERM=linux
     bool answered = false;          // the terminal answered the last batch of queries

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "screen/core/sequences.h"
 #include "screen/glyphs/glyphs.h"
 #include "screen/terminal/renderer.h"
 
@@ -32,6 +33,14 @@ bool erases_in_colour_by_name(std::string_view version) { return starts_with_any
 // Terminals that show 24-bit colour, by the same name.
 bool direct_by_name(std::string_view version) {
     return starts_with_any(version, {"kitty(", "foot(", "Konsole ", "WezTerm ", "contour "});
+}
+
+// The 16 colours were set to VGA's and read back so.
+bool vga_palette_taken(const Answers& a) {
+    if (!a.palette_checked) return false;
+    for (std::size_t n = 0; n < a.palette_after_set.size(); ++n)
+        if (palette_colour_of(a.palette_after_set[n]) != palette256_rgb(static_cast<int>(n))) return false;
+    return true;
 }
 
 SymbolSet symbols_for(const core::Settings& settings, const TerminalTraits& t) {
@@ -93,6 +102,10 @@ TerminalTraits judge_terminal(const core::Settings& settings, const TermInfo& te
     if (depth < 3 && (term.find("direct") != std::string_view::npos || term.find("truecolor") != std::string_view::npos))
         depth = 3;
     if (depth < 2 && term.find("256") != std::string_view::npos) depth = 2;
+    if (depth < 3 && vga_palette_taken(a)) {
+        depth = 1;
+        t.vga_palette = true;
+    }
     if (depth == 0) depth = monochrome_term(term) && !colour_shown ? 0 : 1;
     if (t.linux_console) depth = 1;
     if (settings.no_color) depth = 0;
@@ -101,6 +114,35 @@ TerminalTraits judge_terminal(const core::Settings& settings, const TermInfo& te
     t.colours = depths[static_cast<std::size_t>(depth)];
     t.symbols = symbols_for(settings, t);
     return t;
+}
+
+bool palette_worth_setting(const TerminalTraits& traits, const Answers& answers) {
+    if (traits.linux_console || (traits.colours != ColourDepth::ansi16 && traits.colours != ColourDepth::palette256))
+        return false;
+    return std::none_of(answers.palette.begin(), answers.palette.end(), [](const std::string& c) { return c.empty(); });
+}
+
+std::string vga_palette_setting() {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (int n = 0; n < 16; ++n) {
+        const Rgb c = palette256_rgb(n);
+        std::string spelled = "rgb:";
+        for (std::uint8_t v : {c.r, c.g, c.b}) {
+            if (spelled.size() > 4) spelled += '/';
+            spelled += hex[v >> 4];
+            spelled += hex[v & 15];
+        }
+        out += sequences::palette_colour(n, spelled);
+    }
+    return out;
+}
+
+std::string palette_put_back(const Answers& answers) {
+    std::string out;
+    for (std::size_t n = 0; n < answers.palette.size(); ++n)
+        if (!answers.palette[n].empty()) out += sequences::palette_colour(static_cast<int>(n), answers.palette[n]);
+    return out;
 }
 
 TerminalFeatures renderer_features(const TerminalTraits& traits) {

@@ -9,7 +9,9 @@
 // shows 24-bit colour but reads it back as 256); a 256-colour one read
 // back, XTGETTCAP colors or terminfo's of 256 or more, a TERM with 256 in
 // its name; else the 16, or none for a TERM of a monochrome terminal
-// (vt100, vt220, ..., *-mono) that proved no colour.
+// (vt100, vt220, ..., *-mono) that proved no colour. Short of 24-bit, the
+// 16 are exact where the terminal took VGA's colours for its own when
+// they were set (OSC 4) and read back: that beats the 256-colour nearest.
 //
 // Erasing in colour: where TERM's terminfo entry says bce, and in kitty
 // and tmux, whose entries do not but which were seen to (the terminal
@@ -44,6 +46,15 @@ struct MeasuredSize {
 // sixel area of that size).
 TerminalTraits judge_terminal(const core::Settings& settings, const TermInfo& terminfo, const Answers& answers,
                               const MeasuredSize& asked_at, const MeasuredSize& now);
+
+// Whether the terminal's own 16 colours are worth setting to VGA's: it
+// shows no 24-bit colour that is known, and it told all 16 (so that they
+// can be put back as they were); not on the Linux console.
+bool palette_worth_setting(const TerminalTraits& traits, const Answers& answers);
+// The bytes that set the terminal's 16 colours to VGA's (each ANSI
+// number to its VGA colour), and back as it told them.
+std::string vga_palette_setting();
+std::string palette_put_back(const Answers& answers);
 
 // The colours the terminal renderer needs (erasing in colour, bright
 // backgrounds, the codeset) for these traits.

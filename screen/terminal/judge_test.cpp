@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -192,11 +194,70 @@ TEST(TerminalTraits, WhatEachTerminalHasFromItsAnswers) {
         for (std::size_t i = 0; i < typed.size(); i += 7) decoder.feed(typed.substr(i, 7), 0, keys);
         EXPECT_EQ(keys.take_all(), std::string("ab") + '\0' + "\x48" + "c") << c.what;
         TerminalAnswers answers(c.settings, true);
-        for (const TerminalReply& r : decoder.take_replies()) answers.take(r);
+        for (const TerminalReply& r : decoder.take_replies()) answers.take(r, 0);
         const TerminalTraits got = judge_terminal(c.settings, c.terminfo, answers.answers(), c.size, c.size);
         EXPECT_EQ(describe(got), describe(c.want)) << c.what;
         EXPECT_TRUE(got == c.want) << c.what;
     }
 }
+// The palette: where the terminal tells its 16 colours and no 24-bit
+// colour is known, they are set to VGA's; read back as set, the 16 are
+// exact; read back as they were (Zutty ignores the set), the nearest of
+// 256 stays.
+TEST(TerminalTraits, TheSixteenColoursSetToVgasWhereTheTerminalTakesThem) {
+    using Kind = TerminalReply::Kind;
+    const auto answered = [](const std::string& (*colour)(int)) {
+        std::vector<TerminalReply> r;
+        for (int n = 0; n < 16; ++n) r.push_back({Kind::palette_colour, std::to_string(n) + ";" + colour(n)});
+        r.push_back({Kind::primary_attributes, "6"});
+        return r;
+    };
+    static const std::string own = "rgb:cdcd/0000/0000";
+    const auto its_own = [](int) -> const std::string& { return own; };
+    static std::array<std::string, 16> vga;
+    for (int n = 0; n < 16; ++n) {
+        const Rgb c = palette256_rgb(n);
+        char spelled[32];
+        std::snprintf(spelled, sizeof spelled, "rgb:%02x%02x/%02x%02x/%02x%02x", c.r, c.r, c.g, c.g, c.b, c.b);
+        vga[static_cast<std::size_t>(n)] = spelled;
+    }
+    const auto vgas = [](int n) -> const std::string& { return vga[static_cast<std::size_t>(n)]; };
+    struct Row {
+        const char* what;
+        bool takes_the_set;
+        ColourDepth colours;
+        bool vga_palette;
+    };
+    for (const Row& c : {Row{"st, rxvt-unicode: taken", true, ColourDepth::ansi16, true},
+                          Row{"Zutty: ignored", false, ColourDepth::palette256, false}}) {
+        const core::Settings st_settings = settings("st-256color");
+        TerminalAnswers answers(st_settings, false, true);
+        answers.take(answered(its_own), 0);
+        TerminalTraits t = judge_terminal(st_settings, {}, answers.answers(), {}, {});
+        ASSERT_TRUE(palette_worth_setting(t, answers.answers())) << c.what;
+        EXPECT_EQ(palette_put_back(answers.answers()).substr(0, 52),
+                  "\x1b]4;0;rgb:cdcd/0000/0000\x1b\\\x1b]4;1;rgb:cdcd/0000/0000\x1b\\")
+            << c.what << ": each entry as it was told";
+        answers.check_palette(0);
+        answers.take(answered(c.takes_the_set ? vgas : its_own), 0);
+        t = judge_terminal(st_settings, {}, answers.answers(), {}, {});
+        EXPECT_EQ(t.colours, c.colours) << c.what;
+        EXPECT_EQ(t.vga_palette, c.vga_palette) << c.what;
+    }
+    // Set: each ANSI number to its VGA colour (3 is brown, 4 blue).
+    const std::string setting = vga_palette_setting();
+    EXPECT_NE(setting.find("\x1b]4;3;rgb:aa/55/00\x1b\\\x1b]4;4;rgb:00/00/aa\x1b\\"), std::string::npos) << setting;
+    // Not where 24-bit colour is known, nor where an entry went untold.
+    TerminalAnswers xterm(settings("xterm"), false, true);
+    xterm.take({Kind::status_string, "1$r0;38:2::1:2:3m"}, 0);
+    xterm.take(answered(its_own), 0);
+    EXPECT_FALSE(palette_worth_setting(judge_terminal(settings("xterm"), {}, xterm.answers(), {}, {}), xterm.answers()));
+    TerminalAnswers partly(settings("xterm"), false, true);
+    std::vector<TerminalReply> fifteen = answered(its_own);
+    fifteen.erase(fifteen.begin() + 9);
+    partly.take(fifteen, 0);
+    EXPECT_FALSE(palette_worth_setting(judge_terminal(settings("xterm"), {}, partly.answers(), {}, {}), partly.answers()));
+}
+
 } // namespace
 } // namespace screen

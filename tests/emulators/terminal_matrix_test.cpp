@@ -77,11 +77,15 @@ const StageInfo stages[] = {
 
 const char* program_name(Program p) { return p == Program::island_areas ? "island_areas" : "star_shapes"; }
 
-// What each terminal shows once it is right: its colours and its graphics.
+// What each terminal shows once it is right: its colours and its graphics;
+// and how it comes by exact colours where it is not by 24-bit colour.
 struct TerminalExpectation {
     const char* id;
     Expectation expect;
+    const char* exact_by = nullptr;
 };
+
+constexpr const char* by_palette = "16, its own set to VGA's for the run";
 
 // Sixel registers go in DEC's percentages, which xterm and Konsole show
 // 1/255 off VGA's; mlterm gets them in 8 bits and shows them exactly, its
@@ -92,10 +96,11 @@ const TerminalExpectation expectations[] = {
     {"kitty", {Colours::exact, 0, Pixels::kitty, 0}},
     {"alacritty", {Colours::exact, 0, Pixels::quadrants, 0}},
     {"konsole", {Colours::exact, 0, Pixels::sixel, 1}},
-    {"urxvt", {Colours::exact, 0, Pixels::quadrants, 0}},
-    {"st", {Colours::exact, 0, Pixels::quadrants, 0}},
+    {"urxvt", {Colours::exact, 0, Pixels::quadrants, 0}, by_palette},
+    {"st", {Colours::exact, 0, Pixels::quadrants, 0}, by_palette},
     {"xfce4-terminal", {Colours::exact, 0, Pixels::quadrants, 0}},
-    {"zutty", {Colours::exact, 0, Pixels::quadrants, 0}},
+    // Zutty shows 24-bit colour but says so nowhere, and ignores a palette set.
+    {"zutty", {Colours::nearest_256, 0, Pixels::quadrants, 0}},
     {"mlterm", {Colours::exact, 5, Pixels::sixel, 0}},
     {"foot", {Colours::exact, 0, Pixels::sixel, 1}},
     {"tmux", {Colours::nearest_256, 0, Pixels::quadrants, 0}},
@@ -114,12 +119,8 @@ struct KnownFault {
 };
 
 const std::set<Stage> graphics_stages = {Stage::island_chart, Stage::island_spiral, Stage::island_end};
-// The stages with colours the 256-colour palette does not have (the spiral
-// is white on black).
-const std::set<Stage> coloured_stages = {Stage::island_report, Stage::star_menu, Stage::island_chart};
 
 constexpr const char* band = "the cells around the picture keep the terminal's own background";
-constexpr const char* nearest = "the 256-colour nearest, though the terminal shows 24-bit colour exactly";
 
 const KnownFault known_faults[] = {
     {"xterm", graphics_stages, {}, {Seen::band}, band},
@@ -128,14 +129,11 @@ const KnownFault known_faults[] = {
      "kitty gets the picture sized in cells, not pixels: it scales and smooths it"},
     {"alacritty", graphics_stages, {}, {Seen::band}, band},
     {"konsole", graphics_stages, {}, {Seen::band}, band},
-    {"urxvt", coloured_stages, Colours::nearest_256, {}, nearest},
     {"urxvt", graphics_stages, {}, {Seen::band}, band},
-    {"st", coloured_stages, Colours::nearest_256, {}, nearest},
     {"st", {Stage::island_chart}, {}, {Seen::picture}, "st shows a dark tick at every cell row on the bars' left edges"},
     {"xfce4-terminal", graphics_stages, {}, {Seen::picture, Seen::around},
      "VTE tells no cell size (TIOCGWINSZ has no pixels, CSI 16 t no answer): the symbols are laid out for "
      "8x16 cells, so the picture is too wide"},
-    {"zutty", coloured_stages, Colours::nearest_256, {}, nearest},
     {"mlterm", {Stage::star_start, Stage::star_menu}, {}, {Seen::hole, Seen::colour, Seen::ink},
      "mlterm drops an SGR of more than 10 parameters whole (ESC[0;38;2;R;G;B;48;2;R;G;Bm): its own colours"},
     {"mlterm", graphics_stages, {}, {Seen::band}, band},
@@ -562,6 +560,9 @@ std::string terminal_table() {
     std::string t = std::string(table_start) + "\n\n| terminal | graphics screen | text colours | known faults | the report and the chart |\n|---|---|---|---|---|\n";
     for (const Terminal& term : emulators::terminals()) {
         const Expectation& e = *expectation_of(term.id);
+        const char* exact_by = nullptr;
+        for (const TerminalExpectation& x : expectations)
+            if (term.id == std::string(x.id)) exact_by = x.exact_by;
         Colours today = e.colours;
         std::string faults;
         std::set<std::string> said;
@@ -570,7 +571,8 @@ std::string terminal_table() {
             if (f.shows_instead) today = *f.shows_instead;
             if (said.insert(f.why).second) faults += std::string(faults.empty() ? "" : "; ") + f.why;
         }
-        t += std::string("| ") + term.label + " | " + emulators::name_of(e.pixels) + " | " + colours_name(today, e.tolerance) +
+        t += std::string("| ") + term.label + " | " + emulators::name_of(e.pixels) + " | " +
+             (today == Colours::exact && exact_by ? exact_by : colours_name(today, e.tolerance)) +
              " | " + (faults.empty() ? "none" : faults) + " | ![" + term.label + "](docs/pictures/terminal/matrix-" + term.id +
              ".png) |\n";
     }
