@@ -5,7 +5,9 @@
 // which backend a run gets.
 //
 // Every backend: terminal (screen/terminal), scripted (screen/scripted),
-// pipe (screen/pipe), and the web page's (screen/web).
+// pipe (screen/pipe), and the web page's (screen/web). A window is no
+// backend: it is a graphics view the terminal backend hosts
+// (graphics_view.h).
 #pragma once
 
 #include <cstdint>
