@@ -32,10 +32,11 @@ struct TerminalTraits {
     bool mlterm = false;            // mlterm, which takes 8-bit sixel registers exactly
     std::string version;            // XTVERSION's answer, "" when none
     SymbolSet symbols = SymbolSet::half;
-    // The terminal's size in cells, and in pixels where it tells them.
+    // The terminal's size in cells, and its cell in pixels where it tells
+    // a sane one (what it claims is bounded first).
     int columns = 80, rows = 25;
     int cell_width = 0, cell_height = 0;        // 0: unknown
-    int image_max_width = 0, image_max_height = 0; // the largest sixel image; 0: no limit known
+    int image_max_width = 0, image_max_height = 0; // the largest image; 0: no limit known
 
     friend bool operator==(const TerminalTraits&, const TerminalTraits&) = default;
 };

@@ -26,6 +26,14 @@ bool monochrome_term(std::string_view term) {
     return false;
 }
 
+// What a terminal claims of its size is believed within these bounds: a
+// cell of 2 to 256 pixels each way, at most 4096 cells each way, and no
+// picture is made larger than four times the graphics screen each way,
+// whatever room the terminal claims.
+constexpr int largest_cell = 256, largest_terminal = 4096;
+constexpr int largest_image_width = 4 * 640, largest_image_height = 4 * 480;
+bool sane_cell(int pixels) { return pixels >= 2 && pixels <= largest_cell; }
+
 // Terminals that erase in the current background though their terminfo
 // entries lack bce, by the name they answer XTVERSION with.
 bool erases_in_colour_by_name(std::string_view version) { return starts_with_any(version, {"kitty(", "tmux "}); }
@@ -68,8 +76,8 @@ TerminalTraits judge_terminal(const core::Settings& settings, const TermInfo& te
     t.utf8 = locale_is_utf8(settings.locale);
     t.linux_console = settings.term == "linux";
     t.mlterm = settings.mlterm || settings.term.starts_with("mlterm");
-    t.columns = now.columns;
-    t.rows = now.rows;
+    t.columns = std::clamp(now.columns, 1, largest_terminal);
+    t.rows = std::clamp(now.rows, 1, largest_terminal);
     t.answered = a.attributes;
     t.sixel = a.sixel;
     t.version = a.version;
@@ -81,21 +89,21 @@ TerminalTraits judge_terminal(const core::Settings& settings, const TermInfo& te
     if (a.colour_count >= 8) depth = std::max(depth, 1);
     const bool colour_shown = a.colour_read_back || a.colour_count >= 8;
 
-    if (a.cell_width > 0 && a.cell_height > 0) {
-        t.cell_width = a.cell_width;
-        t.cell_height = a.cell_height;
-    } else if (a.sixel_width > 0 && asked_at.columns > 0 && asked_at.rows > 0) {
-        t.cell_width = a.sixel_width / asked_at.columns;
-        t.cell_height = a.sixel_height / asked_at.rows;
+    // The cell in pixels from the first source that tells a sane one.
+    const std::array<std::pair<int, int>, 3> cells{{
+        {a.cell_width, a.cell_height},
+        {a.sixel_width / std::max(asked_at.columns, 1), a.sixel_height / std::max(asked_at.rows, 1)},
+        {now.width_px / std::max(now.columns, 1), now.height_px / std::max(now.rows, 1)}, // borders and all
+    }};
+    for (const auto& [width, height] : cells) {
+        if (sane_cell(width) && sane_cell(height)) {
+            t.cell_width = width;
+            t.cell_height = height;
+            break;
+        }
     }
-    t.image_max_width = a.sixel_max_width;
-    t.image_max_height = a.sixel_max_height;
-    // The pixels of the window, borders and all, where nothing better came.
-    if (t.cell_width <= 0 || t.cell_height <= 0) {
-        t.cell_width = now.width_px > 0 && now.columns > 0 ? now.width_px / now.columns : 0;
-        t.cell_height = now.height_px > 0 && now.rows > 0 ? now.height_px / now.rows : 0;
-        if (t.cell_width <= 0 || t.cell_height <= 0) t.cell_width = t.cell_height = 0;
-    }
+    t.image_max_width = a.sixel_max_width > 0 ? std::min(a.sixel_max_width, largest_image_width) : largest_image_width;
+    t.image_max_height = a.sixel_max_height > 0 ? std::min(a.sixel_max_height, largest_image_height) : largest_image_height;
 
     if (settings.truecolor_named() || t.mlterm) depth = 3;
     const std::string_view term = settings.term;

@@ -18,8 +18,12 @@
 // matrix's calibration screen); elsewhere blanks are written out, since
 // GNU screen, for one, erases in its own background.
 //
-// The cell in pixels: as CSI 16 t tells it, else the sixel area over the
-// cells it was asked at, else the window's pixels over its cells.
+// Sizes: each claim of the terminal is bounded before it is used. The
+// cell in pixels: as CSI 16 t tells it, else the sixel area over the cells
+// it was asked at, else the window's pixels over its cells, the first of
+// them that is a sane cell (2 to 256 pixels each way); none else. At most
+// 4096 cells each way. The largest image: the sixel area's largest as the
+// terminal tells it, never above four times 640x480 each way.
 #pragma once
 
 #include <string>

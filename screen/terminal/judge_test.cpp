@@ -45,6 +45,8 @@ TerminalTraits traits(ColourDepth colours, bool answered, bool sixel, int cell_w
     t.cell_width = cell_width;
     t.cell_height = cell_height;
     t.symbols = symbols;
+    t.image_max_width = 2560; // four times the graphics screen each way, unless the terminal tells less
+    t.image_max_height = 1920;
     return t;
 }
 
@@ -81,6 +83,25 @@ std::vector<Case> cases() {
         t.terminfo = {true, false, false, 256};
         t.want.erases_in_colour = true; // though its entry lacks bce, as the matrix saw
         c.push_back(t);
+    }
+    {
+        // Claims beyond belief: a cell of 99,999 pixels (CSI 16 t), a sixel
+        // area of 2^31-1 and the largest image as large, a window of
+        // 65535x65535 pixels: none is a cell, the image stays within its cap.
+        Case a{"absurd claims", settings("xterm"),
+               e + "[?2;0;2147483647;2147483647S" + e + "[?2;0;2147483647;2147483647S" + e + "[6;99999;99999t" + e +
+                   "[?62;4c",
+               {80, 25, 65535, 65535}, traits(ColourDepth::ansi16, true, true, 0, 0, SymbolSet::quadrants)};
+        c.push_back(a);
+        // ... and the cell from the window's pixels once the rest is absurd.
+        Case w{"a sane window behind absurd answers", settings("xterm"), e + "[6;0;99999t" + e + "[?62;4c",
+               {80, 25, 720, 475}, traits(ColourDepth::ansi16, true, true, 9, 19, SymbolSet::quadrants)};
+        c.push_back(w);
+        // A terminal of 65535x65535 cells is taken as 4096x4096.
+        Case h{"a huge terminal", settings("xterm"), e + "[?62c", {65535, 65535, 0, 0},
+               traits(ColourDepth::ansi16, true, false, 0, 0, SymbolSet::quadrants)};
+        h.want.columns = h.want.rows = 4096;
+        c.push_back(h);
     }
     {
         // GNU screen: no bce in its entry, and none by default: blanks are written out.
