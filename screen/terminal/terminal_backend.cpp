@@ -4,6 +4,8 @@
 // small (hold.h): one of each, tied to the seam.
 #include "screen/terminal/terminal_backend.h"
 
+#include <termios.h>
+
 #include <limits>
 #include <optional>
 #include <string>
@@ -83,7 +85,12 @@ public:
     }
 
     common::TimeOfDay time_of_day() override { return core::local_time_of_day(); }
-    bool take_break() override { return reader_.take_break(); }
+    // A Ctrl+Break discards the keys waiting, those still in the terminal too.
+    bool take_break() override {
+        if (!reader_.take_break()) return false;
+        tcflush(in_fd_, TCIFLUSH);
+        return true;
+    }
 
     // A window where a display opens one, else the terminal's pixels, once
     // its answers tell whether it has sixels and the size of its cell.

@@ -425,8 +425,10 @@ TEST(TerminalBackend, WhereThePaletteCanBeSetItIsVgasForTheRunAndThenAsItWas) {
         }
         c.end(child);
         ASSERT_TRUE(child.wait_end()) << c.what;
-        EXPECT_TRUE(child.settle([&](const PtyChild&) { return palette->as_at_first(); })) << c.what
-            << ": the terminal's colours are not as they were; its brown is " << palette->colour(3);
+        // The guard after a kill -9 puts the colours back, then the settings.
+        EXPECT_TRUE(child.settle([&](const PtyChild& p) {
+            return palette->as_at_first() && harness::settings_differences(p.settings_before(), p.settings_now()).empty();
+        })) << c.what << ": the terminal's colours are not as they were; its brown is " << palette->colour(3);
         if (c.palette_fg_after >= 0) {
             EXPECT_EQ(child.terminal().cell(1, 1).palette_fg, c.palette_fg_after) << c.what;
         }

@@ -17,7 +17,10 @@ termios raw_settings(const termios& original) {
     // Ctrl+Q are keys rather than flow control.
     t.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL | ISTRIP | IXON);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-    t.c_lflag |= ISIG;
+    // The break key signals without emptying the input: a flush between
+    // the poll that saw bytes and the read of them would leave the read
+    // waiting, its Ctrl+Break held back until the next key.
+    t.c_lflag |= ISIG | NOFLSH;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     t.c_cc[VINTR] = break_key;

@@ -1,7 +1,8 @@
 // The terminal as a device during a run: its modes, the bytes that put it
 // back, and its size. Raw keys: no echo, no line editing, CR kept as CR,
 // Ctrl+S and Ctrl+Q passed on; signals stay on, but the interrupt key is
-// Ctrl+\ (the programs' Ctrl+Break) and the quit and suspend keys are off,
+// Ctrl+\ (the programs' Ctrl+Break, which empties no queue) and the quit
+// and suspend keys are off,
 // so Ctrl+C and Ctrl+Z reach the program as 3 and 26. Standard input is
 // never made non-blocking. The way back on every path is the signal
 // module's (screen/process/signals.h).
