@@ -42,6 +42,13 @@ void TerminalPicture::open(std::unique_ptr<GraphicsView> view) {
     stale_ = true;
 }
 
+void TerminalPicture::close() {
+    view_.reset();
+    graphics_.reset();
+    shown_once_ = stale_ = false;
+    renderer_.redraw_all();
+}
+
 GraphicsView* TerminalPicture::window() const { return view_ && view_->has_own_keys() ? view_.get() : nullptr; }
 
 void TerminalPicture::show(const Frame& frame) {

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -117,7 +118,14 @@ public:
             kept.colours = ColourDepth::palette256;
             picture_.set_traits(kept);
         }
-        picture_.finish(frame);
+        try {
+            picture_.finish(frame);
+        } catch (const std::bad_alloc&) {
+            // No memory for the last picture: the text screen, which says
+            // so (run-time error 203), is the last one.
+            picture_.close();
+            picture_.finish(frame);
+        }
         await_answers();
         if (!palette_put_back_.empty()) give_palette_back();
         terminal_modes::leave(false);

@@ -16,6 +16,7 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <new>
 #include <functional>
 #include <string>
 #include <vector>
@@ -434,6 +435,40 @@ TEST(TerminalBackend, WhereThePaletteCanBeSetItIsVgasForTheRunAndThenAsItWas) {
         }
         expect_terminal_given_back(child, c.what);
     }
+}
+
+// A view of the graphics screen that never has the memory for its picture.
+class NoMemoryView final : public GraphicsView {
+public:
+    void show(const Framebuffer&) override { throw std::bad_alloc(); }
+    bool has_own_keys() const override { return false; }
+    ViewKeys take_keys(int) override { return {}; }
+    void finish() override { throw std::bad_alloc(); }
+};
+
+TEST(TerminalBackend, NoMemoryForThePictureIsRunTimeError203EvenAtTheEnd) {
+    // The first show of the picture fails, and so would the end's: the run
+    // ends with 203 and its report on the screen, the terminal given back.
+    PtyChild child(
+        [] {
+            GraphicsViews views;
+            views.terminal_pixels = [](const core::Settings&, PixelTerminal&) { return std::make_unique<NoMemoryView>(); };
+            Console con(make_terminal_backend(STDIN_FILENO, STDOUT_FILENO, core::Settings::from_environment(), views));
+            std::string message;
+            return run_block(con, [](Console& c) {
+                c.write("graf");
+                c.open_graphics("d:\\zq\\gdv");
+                c.fill_bar(10, 10, 100, 100);
+                c.read_key();
+            }, message);
+        },
+        30, 80, environment(""));
+    const auto end = child.wait_end();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(*end, (ChildEnd{true, 203}));
+    EXPECT_TRUE(anywhere("Runtime error 203 at ")(child.terminal())) << child.terminal().row_text(1);
+    expect_terminal_given_back(child, "no memory");
+    EXPECT_TRUE(child.terminal().cursor_visible());
 }
 
 TEST(TerminalBackend, KeysTypedAmongTheAnswersKeepTheirOrder) {
