@@ -479,6 +479,23 @@ TEST(TerminalBackend, KeysTypedAmongTheAnswersKeepTheirOrder) {
     EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
 }
 
+TEST(TerminalBackend, AnAnswerTrickledByteByByteIsNoKey) {
+    // A terminal over a slow line: its answer comes a byte every 5 ms,
+    // some 110 ms in all, never 30 ms without a byte; then a key.
+    PtyChild child(program(key_echo), 30, 80, environment(""));
+    child.answer_queries(false);
+    ASSERT_TRUE(child.wait_until(shows(1, "Klavesy:")));
+    const std::string answer = "\x1bP1$r0;38:2::1:2:3m\x1b\\";
+    for (char c : answer) {
+        child.type(std::string(1, c));
+        child.wait_until([](const VirtualTerminal&) { return false; }, 5);
+    }
+    child.answer_queries(true); // the rest of the answers, the attributes among them
+    child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+    EXPECT_EQ(child.terminal().row_text(3).substr(0, 5), "113  ") << "the answer was typed: " << child.terminal().row_text(3);
+}
+
 TEST(TerminalBackend, AnEnterTypedBeforeTheStartIsAnEnter) {
     // As a shell leaves the terminal while a program starts: ICRNL has
     // made the Enter typed then a line feed before the terminal is raw. A
