@@ -26,9 +26,10 @@
 // How long answers are worth waiting for follows the terminal: a terminal
 // at hand answers within a millisecond or two (xterm, mlterm and tmux were
 // measured at 0.2 to 1.3 ms), VTE some 10 ms a question, alacritty its
-// first after some 25 ms. So while none has come, 40 ms after the
-// questions; once one has, twenty times the time the first took, or twice
-// the longest time between two, from the last; a second at most.
+// first after some 25 ms, kitty after some 30. So while none has come,
+// 30 ms after the questions; once one has, twenty times the time the
+// first took, or twice the longest time between two, from the last; a
+// second at most.
 #pragma once
 
 #include <algorithm>
@@ -107,7 +108,7 @@ public:
     // Where a wait for the answers that would go to `until` ends.
     Nanos wait_end(Nanos until) const { return std::min(until, awaited_until()); }
 
-    static constexpr Nanos silent_wait = 40 * nanos_per_ms;
+    static constexpr Nanos silent_wait = 30 * nanos_per_ms;
     static constexpr Nanos patience = 1000 * nanos_per_ms;
 
 private:

@@ -180,7 +180,7 @@ TEST(TerminalAnswers, HowLongTheAnswersAreWaitedForFollowsTheTerminal) {
         Nanos until;                 // awaited until, from the questions
     };
     const std::vector<Case> cases = {
-        {"nothing came: 40 ms", {}, false, 40 * ms},
+        {"nothing came: 30 ms", {}, false, 30 * ms},
         {"a terminal at hand, its first in 0.3 ms: 10 ms at least", {0, 0, 0}, false, 10 * ms},
         {"VTE, 10 ms a question: twenty times its first", {10, 20, 30}, false, 200 * ms},
         {"a pause between two: twice it from the last", {1, 2, 300}, false, 896 * ms},
