@@ -34,9 +34,9 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/codec/utf8.h"
 #include "screen/core/c_owner.h"
 #include "screen/core/sequences.h"
-#include "screen/codec/utf8.h"
 #include "screen/model/palette.h"
 #include "screen/pixels/labels.h"
 #include "screen/pixels/picture_layout.h"

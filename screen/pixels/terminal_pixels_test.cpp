@@ -20,9 +20,9 @@
 #include "screen/console/run.h"
 #include "screen/pixels/picture_scale.h"
 #include "screen/pixels/symbols.h"
+#include "screen/terminal/judge.h"
 #include "screen/terminal/renderer.h"
 #include "screen/terminal/terminal_backend.h"
-#include "screen/terminal/judge.h"
 #include "screen/testing/sixel_reader.h"
 #include "screen/testing/vterm_harness.h"
 
