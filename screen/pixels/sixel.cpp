@@ -6,7 +6,7 @@
 // greedily: a run goes on while one character still fits all its columns.
 //
 // Choosing the cheapest pass needs every colour's runs anew after each
-// pass, which would be most of the work; three things keep it small.
+// pass, which would be most of the work; four things keep it small.
 // - A walk of a colour's runs takes 64 columns at a time, then 8, and looks
 //   at single columns only where a run ends: a run goes on through a
 //   stretch when the union of the stretch's bits to set misses the union
@@ -16,6 +16,9 @@
 //   that one of those runs sets, in any block of 64 columns the run
 //   covers: keeping a bit only ends a run that sets it. So a colour is
 //   walked again only when a pass painted near it.
+// - A walk stops once the bytes of its runs so far show that the pass
+//   cannot be the cheapest this time; what it walked stays (as above), and
+//   a later choice walks on from there only if the pass can win then.
 // - Before anything is kept (black drawn, or a band without black) every
 //   colour's pass is one run across the band.
 #include "screen/pixels/sixel.h"
@@ -24,6 +27,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -94,12 +98,14 @@ bool take_unions(const Columns& c, std::size_t blocks) {
     return any != 0;
 }
 
-// The runs of one pass over `width` columns, in order, each given to
-// on_run(length, bits): `set` bits must be painted, `keep` bits must not;
-// the rest are free. Trailing runs that paint nothing are given too.
+// The runs of one pass over the columns from `from` (where a run starts) to
+// `width`, in order, each given to on_run(length, bits), which returns
+// false to stop the walk there (and walk_runs returns false): `set` bits
+// must be painted, `keep` bits must not; the rest are free. Trailing runs
+// that paint nothing are given too.
 template <class OnRun>
-void walk_runs(const Columns& set, const Columns& keep, std::size_t width, OnRun&& on_run) {
-    std::size_t start = 0, x = 0;
+bool walk_runs(const Columns& set, const Columns& keep, std::size_t from, std::size_t width, OnRun&& on_run) {
+    std::size_t start = from, x = from;
     std::uint8_t must = 0, must_not = 0; // of the run [start, x)
     // The run goes on through columns of these unions, or ends among them.
     const auto goes_through = [&](std::uint8_t s, std::uint8_t k) {
@@ -116,7 +122,7 @@ void walk_runs(const Columns& set, const Columns& keep, std::size_t width, OnRun
             x += word;
         } else {
             if (!goes_through(set.bits[x], keep.bits[x])) {
-                on_run(x - start, must);
+                if (!on_run(x - start, must)) return false;
                 start = x;
                 must = set.bits[x];
                 must_not = keep.bits[x];
@@ -124,7 +130,7 @@ void walk_runs(const Columns& set, const Columns& keep, std::size_t width, OnRun
             ++x;
         }
     }
-    on_run(width - start, must);
+    return on_run(width - start, must);
 }
 
 struct Run {
@@ -132,12 +138,23 @@ struct Run {
     std::uint8_t bits;
 };
 
-// A colour's pass as things are kept now, while `known`.
+// A colour's pass as things are kept now, walked from the band's start up
+// to `walked`, where a walk stopped because the pass could not be the
+// cheapest then (its bytes so far a bound on its bytes), or to the end.
 struct Pass {
-    bool known = false;
-    std::size_t cost = 0;  // its bytes, the colour's number included
-    std::vector<Run> runs; // trailing runs that paint nothing left out
+    std::size_t walked = 0;
+    std::size_t so_far = 0;   // the bytes of the runs walked
+    std::size_t painting = 0; // of those, up to the last run that paints
+    std::size_t written = 0;  // the runs written: up to the last that paints
+    std::vector<Run> runs;
     std::uint8_t* sets = nullptr; // a block's bits that some run covering it sets
+
+    // Nothing walked: `blocks` of sets cleared.
+    void forget(std::size_t blocks) {
+        walked = so_far = painting = written = 0;
+        runs.clear();
+        std::fill_n(sets, blocks, std::uint8_t{0});
+    }
 };
 
 void append_register(std::string& out, int colour, SixelRegisters form) {
@@ -212,32 +229,33 @@ public:
         for (unsigned c = 0; c < 16; ++c) {
             if ((pending >> c & 1u) == 0) continue;
             if (black_kept)
-                passes_[c].known = false; // each is walked
+                passes_[c].forget(blocks_); // each is walked
             else
                 one_across(c);
         }
         bool first = true;
         while (pending != 0) {
             // The cheapest pass next, the others left free under it; the
-            // lowest colour among equals.
+            // lowest colour among equals. The passes walked to the end first,
+            // then the others walked on only while they can still be cheaper.
             unsigned best = 16;
-            for (unsigned c = 0; c < 16; ++c) {
-                if ((pending >> c & 1u) == 0) continue;
-                if (!passes_[c].known) walk(c);
-                if (best == 16 || passes_[c].cost < passes_[best].cost) best = c;
-            }
+            for (unsigned c = 0; c < 16; ++c)
+                if ((pending >> c & 1u) != 0 && passes_[c].walked == width_ && beats(c, cost(c), best)) best = c;
+            for (unsigned c = 0; c < 16; ++c)
+                if ((pending >> c & 1u) != 0 && passes_[c].walked < width_ && walk_on(c, best)) best = c;
             pending &= ~(1u << best);
             if (!first) out += '$';
             first = false;
             out += '#';
             append_number(out, best);
-            for (const Run& r : passes_[best].runs) append_run(out, r.length, static_cast<char>('?' + r.bits));
+            const Pass& chosen = passes_[best];
+            for (std::size_t i = 0; i < chosen.written; ++i)
+                append_run(out, chosen.runs[i].length, static_cast<char>('?' + chosen.runs[i].bits));
 
             const Columns& painted = columns_[best];
             add_to(keep, painted);
             for (unsigned c = 0; c < 16; ++c)
-                if ((pending >> c & 1u) != 0 && passes_[c].known && touches(passes_[c], painted))
-                    passes_[c].known = false;
+                if ((pending >> c & 1u) != 0 && touches(passes_[c], painted)) passes_[c].forget(blocks_);
         }
     }
 
@@ -261,32 +279,48 @@ private:
         for (std::size_t i = 0; i < blocks_; ++i) bits |= columns_[c].by_block[i];
         p.runs.assign(1, {width_, bits});
         std::fill_n(p.sets, blocks_, bits);
-        p.cost = run_cost(width_) + digits(c);
-        p.known = true;
+        p.walked = width_;
+        p.so_far = p.painting = run_cost(width_);
+        p.written = 1;
     }
 
-    void walk(unsigned c) {
+    // The bytes of colour c's pass (a bound while it is not walked to the end).
+    std::size_t cost(unsigned c) const { return passes_[c].painting + digits(c); }
+
+    // Whether colour c's pass of `bytes` is chosen before `best`'s: fewer
+    // bytes, or as many and a lower colour.
+    bool beats(unsigned c, std::size_t bytes, unsigned best) const {
+        return best == 16 || bytes < cost(best) || (bytes == cost(best) && c < best);
+    }
+
+    // Colour c's runs walked on from where its last walk stopped, as things
+    // are kept now, while they can still beat `best`'s (none: to the end);
+    // true when they were walked to the end and do.
+    bool walk_on(unsigned c, unsigned best) {
         Pass& p = passes_[c];
-        p.runs.clear();
-        std::fill_n(p.sets, blocks_, std::uint8_t{0});
-        std::size_t start = 0, cost = 0, painting = 0;
-        walk_runs(columns_[c], columns_[16], width_, [&](std::size_t n, std::uint8_t bits) {
+        if (!beats(c, cost(c), best)) return false;
+        // While the bytes of the runs up to the last that paints stay under
+        // this, the pass can still beat best's.
+        const std::size_t limit = best == 16 ? SIZE_MAX : cost(best) + (c < best ? 1 : 0) - digits(c);
+        std::size_t start = p.walked;
+        const bool whole = walk_runs(columns_[c], columns_[16], p.walked, width_, [&](std::size_t n, std::uint8_t bits) {
             p.runs.push_back({n, bits});
-            cost += run_cost(n);
+            p.so_far += run_cost(n);
             if (bits != 0) {
-                painting = cost;
+                p.painting = p.so_far;
+                p.written = p.runs.size();
                 for (std::size_t i = start / block; i <= (start + n - 1) / block; ++i) p.sets[i] |= bits;
             }
             start += n;
+            p.walked = start;
+            return p.painting < limit;
         });
-        while (!p.runs.empty() && p.runs.back().bits == 0) p.runs.pop_back();
-        p.cost = painting + digits(c);
-        p.known = true;
+        return whole && beats(c, cost(c), best);
     }
 
     // Whether painting `painted` can have ended one of the pass's runs.
     bool touches(const Pass& p, const Columns& painted) const {
-        for (std::size_t i = 0; i < blocks_; ++i)
+        for (std::size_t i = 0; i < blocks_ && i * block < p.walked; ++i)
             if ((p.sets[i] & painted.by_block[i]) != 0) return true;
         return false;
     }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "screen/model/palette.h"
+#include "screen/pixels/picture_scale.h"
 #include "screen/testing/sixel_reader.h"
 
 namespace {
@@ -84,6 +85,18 @@ std::vector<Named> pictures() {
     for (int y = 0; y < part.height; ++y)
         for (int x = 0; x < part.width; ++x) part.set(x, y, whole.at(x + 100, y + 330));
     all.push_back({"a part of the bars 203 wide", part});
+    // Slices of every colour around a centre, outlined, a row of bars and a
+    // line, made smaller as for a small terminal: bands of many colours
+    // side by side, whose runs end many times in a block of 64 columns.
+    screen::Framebuffer pie;
+    for (int k = 0; k < 16; ++k) {
+        pie.set_fill(1, (k + 13) % 16);
+        pie.fill_pie_slice(320, 240, k * 22, k * 22 + 22, 115);
+        pie.fill_bar(k * 40, 0, k * 40 + 39, 22);
+    }
+    pie.draw_text_at(113, 20, "Rozlohy ostrovov 123");
+    pie.draw_line(0, 130, 639, 388);
+    all.push_back({"slices and bars at 333x250", screen::pixels::scale_picture(screen::pixels::picture_of(pie), 333, 250)});
     return all;
 }
 
