@@ -229,7 +229,9 @@ BENCHMARK(BM_SixelEncodeChart)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorSixelEncodeChart)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleChart)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixelFirstDraw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SixelRedraw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+// A set count: each redraw needs a first draw untimed before it, and a
+// redraw of the same size takes microseconds.
+BENCHMARK(BM_SixelRedraw)->DenseRange(0, 2)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // One job done once: its work is all inside `measured`, which callgrind's
 // --toggle-collect counts alone. Returns the bytes it made.
