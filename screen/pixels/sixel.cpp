@@ -52,7 +52,7 @@ void append_number(std::string& out, std::size_t n) {
 }
 
 // Bytes of a run of n equal characters: written out up to 3, else !n and the character.
-std::size_t run_cost(std::size_t n) { return n <= 3 ? n : 2 + digits(n); }
+std::size_t run_cost(std::size_t n) { return n <= 3 ? n : n < 10 ? 3 : n < 100 ? 4 : 2 + digits(n); }
 
 void append_run(std::string& out, std::size_t n, char ch) {
     if (n <= 3) {
@@ -114,23 +114,24 @@ bool walk_runs(const Columns& set, const Columns& keep, std::size_t from, std::s
         must_not |= k;
         return true;
     };
-    while (x < width) {
-        if (x % block == 0 && x + block <= width && goes_through(set.by_block[x / block], keep.by_block[x / block])) {
+    for (;;) {
+        if (x < width && x % block == 0 && x + block <= width &&
+            goes_through(set.by_block[x / block], keep.by_block[x / block])) {
             x += block;
-        } else if (x % word == 0 && x + word <= width &&
+        } else if (x < width && x % word == 0 && x + word <= width &&
                    goes_through(union_of(load_word(set.bits + x)), union_of(load_word(keep.bits + x)))) {
             x += word;
-        } else {
-            if (!goes_through(set.bits[x], keep.bits[x])) {
-                if (!on_run(x - start, must)) return false;
-                start = x;
-                must = set.bits[x];
-                must_not = keep.bits[x];
-            }
+        } else if (x < width && goes_through(set.bits[x], keep.bits[x])) {
+            ++x;
+        } else { // the run ends at x, the end of the band or a column that cannot go with it
+            if (!on_run(x - start, must)) return false;
+            if (x == width) return true;
+            start = x;
+            must = set.bits[x];
+            must_not = keep.bits[x];
             ++x;
         }
     }
-    return on_run(width - start, must);
 }
 
 struct Run {
