@@ -6,13 +6,15 @@
 // background.
 //
 // The chart's sixels job by job at the sizes the layout gives it: our
-// encoder beside the plain one of floor_sixel.h on the same scaled pixels,
+// encoder beside the plain one of floor_sixel.h on the same scaled pixels
+// (and on lake_areas' pie chart, whose bands have many colours),
 // the scaling alone, and a whole present, first and again after the
 // terminal changed. `graphics_bench --once JOB ...` does one job once, for
 // instruction counts under callgrind (the job is the function `measured`;
 // docs/performance.md has the command).
 #include "bench/floor_sixel.h"
 #include "island_areas/island_survey.h"
+#include "lake_areas/lake_survey.h"
 #include "screen/core/settings.h"
 #include "screen/pixels/picture_scale.h"
 #include "screen/pixels/sixel.h"
@@ -90,6 +92,9 @@ Framebuffer island_chart() {
     return run_scripted(island_areas::island_areas, "wait 31000 Enter wait 100 Break").graphics;
 }
 
+// lake_areas' pie chart, drawn the same way: slices of many colours side by side.
+Framebuffer lake_pie() { return run_scripted(lake_areas::lake_areas, "wait 31000 Enter wait 100 Break").graphics; }
+
 void BM_SixelBytesOfTheChart(benchmark::State& state) {
     const Framebuffer chart = island_chart();
     core::Settings settings = core::Settings::from_environment();
@@ -115,8 +120,10 @@ void BM_TerminalPresentSymbols(benchmark::State& state) { terminal_present(state
 // screen itself, and twice the screen.
 constexpr pixels::Size chart_sizes[] = {{608, 456}, {640, 480}, {1280, 960}};
 
-pixels::Picture scaled_chart(pixels::Size size) {
-    return pixels::scale_picture(pixels::picture_of(island_chart()), size.width, size.height);
+// Picture 0 the island chart, 1 the lake pie, at chart_sizes[size].
+pixels::Picture scaled(int picture, int size) {
+    const pixels::Size s = chart_sizes[size];
+    return pixels::scale_picture(pixels::picture_of(picture == 0 ? island_chart() : lake_pie()), s.width, s.height);
 }
 
 // As the terminal's pixels encode for xterm: black drawn, percentages.
@@ -126,15 +133,16 @@ pixels::SixelOptions as_shown() {
     return options;
 }
 
-void BM_SixelEncodeChart(benchmark::State& state) {
-    const pixels::Picture picture = scaled_chart(chart_sizes[state.range(0)]);
+// Arguments: the picture, the size.
+void BM_SixelEncode(benchmark::State& state) {
+    const pixels::Picture picture = scaled(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::size_t bytes = 0;
     for (auto _ : state) bytes = pixels::encode_sixel(picture, as_shown()).size();
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void BM_FloorSixelEncodeChart(benchmark::State& state) {
-    const pixels::Picture picture = scaled_chart(chart_sizes[state.range(0)]);
+void BM_FloorSixelEncode(benchmark::State& state) {
+    const pixels::Picture picture = scaled(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::size_t bytes = 0;
     for (auto _ : state) bytes = bench::floor_sixel(picture).size();
     state.counters["bytes"] = static_cast<double>(bytes);
@@ -225,8 +233,8 @@ BENCHMARK(BM_TerminalPresentSixel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalPresentSymbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixelBytesOfTheChart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowPresent)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SixelEncodeChart)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorSixelEncodeChart)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixelEncode)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorSixelEncode)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleChart)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixelFirstDraw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 // A set count: each redraw needs a first draw untimed before it, and a
@@ -245,30 +253,33 @@ BENCHMARK(BM_SixelRedraw)->DenseRange(0, 2)->Iterations(100)->Unit(benchmark::kM
     return terminal.written;
 }
 
-// graphics_bench --once encode|floor|scale WxH (the chart scaled to WxH
-// first), --once first CxR (a first present on C x R cells of 8x16),
-// --once redraw CxR (after one on 160x61, the terminal changed to CxR):
-// the job, once; prints the bytes it made.
+// graphics_bench --once encode|floor|scale WxH [pie] (the chart, or the
+// lake pie, scaled to WxH first), --once first CxR (a first present of the
+// chart on C x R cells of 8x16), --once redraw CxR (after one on 160x61,
+// the terminal changed to CxR): the job, once; prints the bytes it made.
 int once(int argc, char** argv) {
     const std::string_view job = argc > 2 ? argv[2] : "";
+    const bool present = job == "first" || job == "redraw";
+    const bool pie = argc == 5 && std::string_view(argv[4]) == "pie";
     int a = 0, b = 0;
-    if (argc != 4 || std::sscanf(argv[3], "%dx%d", &a, &b) != 2 || a <= 0 || b <= 0 ||
-        (job != "encode" && job != "floor" && job != "scale" && job != "first" && job != "redraw")) {
-        std::fprintf(stderr, "usage: graphics_bench --once encode|floor|scale WxH | first|redraw CxR\n");
+    if (argc < 4 || argc > (present ? 4 : 5) || (argc == 5 && !pie) || std::sscanf(argv[3], "%dx%d", &a, &b) != 2 ||
+        a <= 0 || b <= 0 || (job != "encode" && job != "floor" && job != "scale" && !present)) {
+        std::fprintf(stderr, "usage: graphics_bench --once encode|floor|scale WxH [pie] | first|redraw CxR\n");
         return 2;
     }
-    const bool present = job == "first" || job == "redraw";
-    const Framebuffer chart = island_chart();
-    const pixels::Picture scaled = present ? pixels::Picture() : job == "scale" ? pixels::Picture(a, b) : scaled_chart({a, b});
+    const Framebuffer picture = pie ? lake_pie() : island_chart();
+    const pixels::Picture scaled = present || job == "scale" ? pixels::Picture(a, b)
+                                                              : pixels::scale_picture(pixels::picture_of(picture), a, b);
     SizedTerminal terminal(job == "redraw" ? terminal_sizes[0] : Cells{a, b});
     auto view = sixel_view(terminal);
     if (job == "redraw") {
-        view->show(chart);
+        view->show(picture);
         terminal.resize({a, b});
     }
-    std::printf("%zu bytes\n", measured(job, chart, scaled, *view, terminal));
+    std::printf("%zu bytes\n", measured(job, picture, scaled, *view, terminal));
     return 0;
 }
+
 } // namespace
 } // namespace screen
 
