@@ -74,6 +74,7 @@ std::uint8_t most_frequent(const Picture& source, int x0, int x1, int y0, int y1
 
 Picture scale_picture(const Picture& source, int width, int height) {
     if (width <= 0 || height <= 0 || source.width <= 0 || source.height <= 0) return {};
+    if (width == source.width && height == source.height) return source;
     const Axis xs = axis(source.width, width), ys = axis(source.height, height);
     const auto sw = static_cast<std::size_t>(source.width), tw = static_cast<std::size_t>(width);
     // The target columns that stand for each source column: [owners_from, owners_to].
