@@ -13,8 +13,8 @@
 // instruction counts under callgrind (the job is the function `measured`;
 // docs/performance.md has the command).
 #include "bench/floor_sixel.h"
-#include "island_areas/island_survey.h"
-#include "lake_areas/lake_survey.h"
+#include "surveys/island_survey.h"
+#include "surveys/lake_survey.h"
 #include "screen/core/settings.h"
 #include "screen/pixels/picture_scale.h"
 #include "screen/pixels/sixel.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "island_areas/island_survey.h"
+#include "surveys/island_survey.h"
 #include "screen/scripted/scripted_backend.h"
 #include "screen/console/console.h"
 #include "screen/model/cp437.h"

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "common/interrupts.h"
@@ -118,6 +119,16 @@ void give_owner(int fd, uid_t owner, gid_t group) {
     [[maybe_unused]] int group_alone = ::fchown(fd, static_cast<uid_t>(-1), group);
 }
 
+// A new file could not be made beside the name for want of the folder
+// itself: no right to add a name there, or no free inode. A plain write
+// of the file already there would still succeed.
+bool folder_has_no_room(int code, const std::string& folder) {
+    if (code == EACCES || code == EPERM) return true;
+    if (code != ENOSPC && code != EDQUOT) return false;
+    struct statvfs fs {};
+    return ::statvfs(folder.c_str(), &fs) == 0 && fs.f_favail == 0;
+}
+
 // Every byte, however many calls it takes; false and errno on a failure.
 bool write_all(int fd, const unsigned char* bytes, std::size_t size) {
     while (size > 0) {
@@ -158,7 +169,7 @@ void FileOutput::open_new(const std::string& name, bool copy_contents, std::sour
     if (!exists && errno != ENOENT) fail(system_code(), where);
     if (!exists && copy_contents) fail(system_code(ENOENT), where);
     if (exists && S_ISDIR(old.st_mode)) fail(system_code(EISDIR), where);
-    if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return open_directly(name, copy_contents, where);
+    if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return open_in_place(name, copy_contents, where);
 
     mode_t mode = created_mode();
     uid_t owner = static_cast<uid_t>(-1);
@@ -169,6 +180,9 @@ void FileOutput::open_new(const std::string& name, bool copy_contents, std::sour
         mode = old.st_mode & 0777;
         owner = old.st_uid;
         group = old.st_gid;
+        // A file of more than one name is one file: its other names see what
+        // is written only when it is written in place.
+        if (old.st_nlink > 1) return open_in_place(name, copy_contents, where);
     }
 
     // The file whose contents are copied, closed however the open ends.
@@ -203,7 +217,14 @@ void FileOutput::open_new(const std::string& name, bool copy_contents, std::sour
         fd = make_new_file(name, path);
         if (fd >= 0) registered_ = note_unfinished(path);
     }
-    if (fd < 0) fail(system_code(), where);
+    if (fd < 0) {
+        const int code = errno;
+        // Where the folder takes no new file, a writable file there is
+        // written in place, as a plain write would: better than no file.
+        if (exists && S_ISREG(old.st_mode) && folder_has_no_room(code, folder_of(name)))
+            return open_in_place(name, copy_contents, where);
+        fail(system_code(code), where);
+    }
     name_ = name;
     folder_ = folder_of(name);
     new_name_ = path;
@@ -226,11 +247,25 @@ void FileOutput::open_new(const std::string& name, bool copy_contents, std::sour
     }
 }
 
-void FileOutput::open_directly(const std::string& name, bool at_end, std::source_location where) {
+void FileOutput::open_in_place(const std::string& name, bool at_end, std::source_location where) {
     int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | (at_end ? O_APPEND : 0);
     errno = 0;
     int fd = retry_interrupted([&] { return ::open(name.c_str(), flags); });
     if (fd < 0) fail(system_code(), where);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int code = system_code();
+        ::close(fd);
+        fail(code, where);
+    }
+    // A regular file is emptied only once it is open: a device or a FIFO
+    // has nothing to empty.
+    regular_in_place_ = S_ISREG(st.st_mode);
+    if (regular_in_place_ && !at_end && retry_interrupted([&] { return ::ftruncate(fd, 0); }) != 0) {
+        const int code = system_code();
+        ::close(fd);
+        fail(code, where);
+    }
     name_ = name;
     folder_.clear();
     new_name_.clear();
@@ -261,10 +296,15 @@ void FileOutput::close(std::source_location where) {
     flush(where);
     errno = 0;
     if (new_name_.empty()) {
-        // A device or a FIFO: nothing to sync or rename.
+        // Written in place: nothing to rename; a device or a FIFO has nothing to sync either.
         int fd = fd_;
         fd_ = -1;
         capacity_ = 0;
+        if (regular_in_place_ && retry_interrupted([&] { return ::fsync(fd); }) != 0) {
+            const int code = system_code();
+            ::close(fd);
+            fail(code, where);
+        }
         if (::close(fd) != 0 && errno != EINTR) fail(system_code(), where);
         return;
     }

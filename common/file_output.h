@@ -14,6 +14,14 @@
 // be written stays protected: the create fails with the system's code (13)
 // as an open for writing would. A name that is itself a device or a FIFO
 // has no contents to keep and is written directly.
+//
+// Two files are written in place instead, as a plain write would, since no
+// new file can take their place: a file with other hard links (a new file
+// would leave its other names with the old contents), and a writable file
+// in a folder where no new file can be made (no right to add a name there,
+// or no free inode). Emptied at the open (or written on at its end), synced
+// at close(), such a file is not whole or nothing: a failure or a kill
+// midway leaves it cut.
 #pragma once
 
 #include <cstddef>
@@ -51,14 +59,15 @@ public:
 
 private:
     void open_new(const std::string& name, bool copy_contents, std::source_location where);
-    void open_directly(const std::string& name, bool at_end, std::source_location where);
+    void open_in_place(const std::string& name, bool at_end, std::source_location where);
     void flush(std::source_location where);
     [[noreturn]] void give_up(int code, std::source_location where);
     void discard();
 
     std::string name_;
     std::string folder_;    // the folder of the name, synced after the rename
-    std::string new_name_;  // the new file's path; empty when written directly
+    std::string new_name_;  // the new file's path; empty when written in place
+    bool regular_in_place_ = false; // a regular file written in place: synced at close()
     int fd_ = -1;
     int registered_ = -1;   // its slot among the unfinished files
     std::unique_ptr<unsigned char[]> buffer_;

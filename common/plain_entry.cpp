@@ -10,6 +10,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "common/ending_signals.h"
 #include "common/file_output.h"
 #include "common/run_error.h"
 
@@ -24,27 +25,24 @@ extern "C" void end_at_break(int) {
     ::_exit(break_status);
 }
 
-// Every other signal whose default ends the process: the handler is taken
-// away as it is entered (SA_RESETHAND), so the signal raised again ends the
-// process as it would have, without the unfinished new file beside an output.
+// Every other signal whose default ends the process: it ends the process as
+// it would have, only without the unfinished new file beside an output.
 extern "C" void end_at_signal(int signal) {
     remove_unfinished_files();
-    ::raise(signal);
+    end_by_signal(signal);
 }
 
 // Puts the signal handlers in place for one run and the previous ones back after it.
 class SignalHandlers {
 public:
     SignalHandlers() {
-        set(SIGINT, end_at_break, 0);
-        for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
-                           SIGSTKFLT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXCPU})
-            set(signal, end_at_signal, SA_RESETHAND);
-        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) set(signal, end_at_signal, SA_RESETHAND);
+        set(SIGINT, end_at_break);
+        for (int signal : ending_signals) set(signal, end_at_signal);
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) set(signal, end_at_signal);
         // A file over the size limit, or a closed pipe, fails the write
         // instead, which is reported as the run-time error it is.
-        set(SIGXFSZ, SIG_IGN, 0);
-        set(SIGPIPE, SIG_IGN, 0);
+        set(SIGXFSZ, SIG_IGN);
+        set(SIGPIPE, SIG_IGN);
     }
     ~SignalHandlers() {
         for (int signal = 1; signal < slots; ++signal)
@@ -56,12 +54,14 @@ public:
 private:
     static constexpr int slots = 65;
 
-    void set(int signal, void (*handler)(int), int flags) {
+    // Each handler runs with every ending held, so that none cuts another's
+    // clean-up short, a repeat of its own signal included.
+    void set(int signal, void (*handler)(int)) {
         if (signal <= 0 || signal >= slots) return;
         struct sigaction action {};
         action.sa_handler = handler;
-        action.sa_flags = flags;
         sigemptyset(&action.sa_mask);
+        add_ending_signals(action.sa_mask);
         ::sigaction(signal, &action, &previous_[static_cast<std::size_t>(signal)]);
         set_[static_cast<std::size_t>(signal)] = true;
     }

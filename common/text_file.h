@@ -16,6 +16,8 @@
 // ends early, by a run-time error, a Ctrl+Break or a kill, leaves it so.
 // A link at the name is replaced, never followed. Appending copies the file
 // first and adds at the copy's end, so the addition lands at close() too.
+// A file with other hard links, or one in a folder that takes no new file,
+// is written in place instead (common/file_output.h).
 //
 // A call that a signal interrupts is made again (common/interrupts.h).
 #pragma once

@@ -1,7 +1,8 @@
 // A file written is written whole or not at all: until its close the name
 // holds the previous file, a file never closed leaves no trace, the new file
 // keeps the previous one's permission bits, a link is replaced and not
-// followed, and a FIFO is written directly.
+// followed, and a FIFO is written directly. A file with a second name is
+// written in place, so that both names hold the new contents.
 #include "common/text_file.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,24 @@ TEST(WholeFileWriting, ALinkIsReplacedNotFollowed) {
     EXPECT_EQ(folder.get("f.txt"), "another file+");
     EXPECT_EQ(folder.get("target.txt"), "another file");
     EXPECT_EQ(bits_of(folder.file("f.txt")), 0600u);
+}
+
+TEST(WholeFileWriting, AFileWithASecondNameIsWrittenInPlace) {
+    for (bool appending : {false, true}) {
+        ScratchFolder folder;
+        folder.put("f.txt", "previous, longer than the new\r\n");
+        fs::create_hard_link(folder.path() / "f.txt", folder.path() / "g.txt");
+        TextFile file(folder.file("f.txt"));
+        if (appending) file.open_for_appending();
+        else file.create_for_writing();
+        file.write_text("new");
+        EXPECT_EQ(names_in(folder), (std::vector<std::string>{"f.txt", "g.txt"})) << "no new file beside it";
+        file.close();
+        const std::string expected = appending ? "previous, longer than the new\r\nnew" : "new";
+        EXPECT_EQ(folder.get("f.txt"), expected) << appending;
+        EXPECT_EQ(folder.get("g.txt"), expected) << appending;
+        EXPECT_TRUE(fs::equivalent(folder.path() / "f.txt", folder.path() / "g.txt")) << appending;
+    }
 }
 
 TEST(WholeFileWriting, AFifoIsWrittenDirectly) {

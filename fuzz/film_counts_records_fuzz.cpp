@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "film_counts/film_counts.h"
+#include "film_records/film_counts.h"
 #include "fuzz/fuzz_folder.h"
 #include "screen/scripted/scripted_run.h"
 

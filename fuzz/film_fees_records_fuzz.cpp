@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "film_fees/film_fees.h"
+#include "film_records/film_fees.h"
 #include "fuzz/fuzz_folder.h"
 #include "screen/scripted/scripted_run.h"
 

@@ -13,7 +13,7 @@
 
 #include "common/random.h"
 #include "common/run_error.h"
-#include "film_fees/scrambler.h"
+#include "film_records/scrambler.h"
 #include "fuzz/fuzz_folder.h"
 
 using fuzz::check;
@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     int scrambled = code_of([] {
         common::Random random;
-        film_fees::scramble_file("filmy.txt", "kodovanie.txt", "kfilmy.txt", random, common::TimeOfDay{9, 41, 7, 53});
+        film_records::scramble_file("filmy.txt", "kodovanie.txt", "kfilmy.txt", random, common::TimeOfDay{9, 41, 7, 53});
     });
     check(scrambled == 0 || scrambled == 106 || scrambled == 201, "scrambling ended with an unexpected code");
     check(folder.has("kfilmy.txt") == (scrambled == 0), "a failed scrambling left a target, or a good one none");
     if (scrambled != 0) return 0;
 
-    int descrambled = code_of([] { film_fees::descramble_file("kfilmy.txt", "kodovanie.txt", "filmy1.txt"); });
+    int descrambled = code_of([] { film_records::descramble_file("kfilmy.txt", "kodovanie.txt", "filmy1.txt"); });
     check(descrambled == 0, "the key that scrambled the text does not descramble it");
     check(line_ends(folder.get("kfilmy.txt")) == line_ends(folder.get("filmy1.txt")),
           "the descrambled text has another number of lines");

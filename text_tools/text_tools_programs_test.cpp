@@ -7,10 +7,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -19,6 +17,7 @@
 #include <thread>
 
 #include "common/test_scratch_folder.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -31,43 +30,10 @@ struct ToolRun {
     std::string out; // standard output
 };
 
-std::string tool(const char* name) { return std::string(DVANAST_BIN_DIR) + "/" + name; }
-
-// Starts the tool with the folder as working directory; standard output into `out_fd`.
-pid_t start(const char* name, const ScratchFolder& folder, int out_fd) {
-    std::string path = tool(name);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out_fd, STDOUT_FILENO);
-        if (::chdir(folder.path().c_str()) != 0) ::_exit(120);
-        ::execl(path.c_str(), name, static_cast<char*>(nullptr));
-        ::_exit(121);
-    }
-    return pid;
-}
-
-int wait_for(pid_t pid) {
-    int raw = 0;
-    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
-}
-
+// The tool run to its end with the folder as its working directory.
 ToolRun run(const char* name, const ScratchFolder& folder) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) ADD_FAILURE() << "no pipe";
-    pid_t pid = start(name, folder, pipe_fds[1]);
-    ::close(pipe_fds[1]);
-    ToolRun r;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        r.out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(pipe_fds[0]);
-    r.status = wait_for(pid);
-    return r;
+    const auto tool = test_support::run_to_end(test_support::program_in(name, folder.path()));
+    return {tool.end()->code(), tool.out()};
 }
 
 std::string report(const char* code) {
@@ -131,9 +97,9 @@ TEST(TextToolPrograms, CtrlBreakWhileTheSourceNeverEnds) {
     folder.put("kopia.txt", "old copy");
     std::string fifo = folder.file("pr6.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    int out = ::open("/dev/null", O_WRONLY);
-    pid_t pid = start("end_masker", folder, out);
-    ::close(out);
+    test_support::Spawn spawn = test_support::program_in("end_masker", folder.path());
+    spawn.output = test_support::Stream::null();
+    test_support::ChildProcess masker(spawn);
     // A writer can open the FIFO only once the tool has opened it for reading,
     // which it does from its main block, after Ctrl+Break is handled.
     int writer = -1;
@@ -152,8 +118,8 @@ TEST(TextToolPrograms, CtrlBreakWhileTheSourceNeverEnds) {
     for (int tries = 0; !new_copy_made() && tries < 10000; ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(new_copy_made());
-    ASSERT_EQ(::kill(pid, SIGINT), 0);
-    EXPECT_EQ(wait_for(pid), 255);
+    masker.signal(SIGINT);
+    EXPECT_EQ(masker.wait(), (test_support::ChildEnd{true, 255}));
     ::close(writer);
     EXPECT_EQ(folder.get("kopia.txt"), "old copy");
     EXPECT_FALSE(new_copy_made());

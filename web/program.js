@@ -1,18 +1,20 @@
 // The page of one program: runs it (PROGRAM.js, a fresh instance for every
-// run) on the page's canvas with the keyboard and the buttons, in a folder
-// of files that the page keeps, or replays a key script from the address.
+// run) on the page's canvas with the keyboard, the key buttons and a
+// phone's own keyboard, in the folder of files that every page of the site
+// shares (folder.js), or replays a key script.
 //
 //   PROGRAM.html              the program with the keyboard, on the folder
-//   PROGRAM.html?scale=N      the screen scaled N times (else the largest whole factor that fits)
+//   PROGRAM.html?scale=N      the screen N times its size (1 to 8; else the
+//                             largest whole factor that fits, or on a narrow
+//                             screen the largest that keeps every cell alike)
 //   PROGRAM.html#keys=SCRIPT  the key script (URL-encoded) on its virtual clock, as the
 //                             scripted mode runs it; data-exit on the canvas when it ends
 //   ...?speed=N#keys=SCRIPT   the same run, shown at N times the pace of its clock
 //
-// The folder is one for the whole site, kept in the browser (localStorage),
-// so a file one program writes is there for the next, as in a folder on the
-// machine (film_fees writes the kfilmy.txt that film_counts reads). A fresh
-// browser starts with the sample files.
-'use strict';
+// Keys reach the program only while its screen has the focus; Tab and
+// Shift+Tab move the focus on, as on any page.
+import { browserStorage, Folder, plainName } from './folder.js';
+import { characterName, codePage } from './cp437.js';
 
 // The text of the address's #keys=; a % that starts no escape stays as it is.
 function addressText(encoded) {
@@ -23,163 +25,171 @@ function addressText(encoded) {
   }
 }
 
-const config = JSON.parse(document.getElementById('program').textContent);
-const query = new URLSearchParams(location.search);
-const keyScript = location.hash.startsWith('#keys=') ? addressText(location.hash.slice(6)) : '';
-const canvas = document.getElementById('screen');
 const $ = id => document.getElementById(id);
+const config = JSON.parse($('program').textContent);
+const cp437 = codePage(JSON.parse($('code-page').textContent));
+const query = new URLSearchParams(location.search);
+const addressScript = location.hash.startsWith('#keys=') ? addressText(location.hash.slice(6)) : '';
+const canvas = $('screen');
+const typing = $('type-keys');
 
 // ---- The folder: file names and their bytes ------------------------------
 
-const folderKey = 'dvanast.folder';
+const { storage, lasting } = browserStorage();
+const folder = new Folder(storage);
+let shown = new Map(); // the folder as the page shows it: name -> {bytes, stamp}
 
-const folder = {
-  files: new Map(),
-  load() {
-    // A folder this page cannot read (none yet, or spoilt) starts again from the samples.
-    try {
-      const stored = Object.entries(JSON.parse(localStorage.getItem(folderKey)));
-      this.files = new Map(stored.filter(([n]) => plainName(n)).map(([n, b64]) => [n, fromBase64(b64)]));
-      return true;
-    } catch {
-      return false;
-    }
-  },
-  // False when the browser keeps no folder this large: it then lasts as
-  // long as the page.
-  save() {
-    const plain = {};
-    for (const [n, bytes] of this.files) plain[n] = toBase64(bytes);
-    try {
-      localStorage.setItem(folderKey, JSON.stringify(plain));
-      this.kept = true;
-    } catch {
-      this.kept = false;
-    }
-    return this.kept;
-  },
-  kept: true,
-  async reset() {
-    const names = await (await fetch('sample/index.json')).json();
-    this.files = new Map();
-    for (const n of names) this.files.set(n, new Uint8Array(await (await fetch('sample/' + n)).arrayBuffer()));
-    this.save();
-  },
-};
-
-function toBase64(bytes) {
-  let s = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(s);
-}
-function fromBase64(text) {
-  return Uint8Array.from(atob(text), c => c.charCodeAt(0));
+async function samples() {
+  const names = await (await fetch('sample/index.json')).json();
+  const files = [];
+  for (const n of names) files.push([n, new Uint8Array(await (await fetch('sample/' + n)).arrayBuffer())]);
+  return files;
 }
 
-// Bytes shown for editing one character each (the files are plain ASCII
-// text with CR LF line ends); the line ends are put back as the file had them.
-function bytesToText(bytes) {
-  let s = '';
-  for (const b of bytes) s += String.fromCharCode(b);
-  return s.replace(/\r\n/g, '\n');
-}
-function textToBytes(text, crlf) {
-  const s = crlf ? text.replace(/\r?\n/g, '\r\n') : text;
-  return Uint8Array.from(s, c => (c.charCodeAt(0) < 256 ? c.charCodeAt(0) : 63));
-}
-
-function download(name, bytes) {
+function download(name, bytes, text, asText) {
   const a = document.createElement('a');
-  a.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  a.href = URL.createObjectURL(new Blob([bytes], { type: asText ? 'text/plain;charset=utf-8' : 'application/octet-stream' }));
   a.download = name;
-  a.textContent = 'download';
+  a.textContent = text;
+  a.setAttribute('aria-label', asText ? `${name} as UTF-8` : `download ${name}`);
+  if (asText) a.title = `${name} as UTF-8 text, for an editor of today (the file itself is in code page 437)`;
   return a;
 }
+const downloads = (name, bytes) => [download(name, bytes, 'download'), ' ', download(name, cp437.toUtf8(bytes), 'as UTF-8', true)];
 
-function button(text, action) {
+function button(text, action, label) {
   const b = document.createElement('button');
   b.type = 'button';
   b.textContent = text;
+  if (label) b.setAttribute('aria-label', label);
   b.addEventListener('click', action);
   return b;
 }
 
+let storageNote = '';
+function note(text) {
+  storageNote = text;
+  showFolder();
+}
+
+// Puts a file, saying so when the browser had no room for it.
+function putFile(name, bytes) {
+  if (!folder.put(name, bytes)) noteUnkept([name]);
+  showFolder();
+}
+function noteUnkept(names) {
+  note(`The browser's storage for this site is full (of other data: the folder itself holds ${kilobytes(folder.size())}), ` +
+       `so ${names.join(', ')} ${names.length > 1 ? 'are' : 'is'} kept in this page only, until it is left.`);
+}
+const kilobytes = n => `${Math.max(1, Math.round(n / 1024))} KB`;
+
+// An upload: text of today (UTF-8) stored in the code page, other files as they are.
+async function upload(name, file) {
+  const stored = cp437.fromUpload(new Uint8Array(await file.arrayBuffer()));
+  if (stored.refused) {
+    note(`${file.name} is not stored: ${stored.refused.map(characterName).join(', ')} ` +
+         `${stored.refused.length > 1 ? 'are' : 'is'} not in code page 437, the code page of the programs' files.`);
+    return;
+  }
+  storageNote = stored.converted ? `${file.name} was UTF-8 text: it is stored as ${name} in code page 437.` : '';
+  putFile(name, stored.bytes);
+}
+
+function uploadButton(label, replace, onFiles) {
+  const input = document.createElement('input');
+  input.type = 'file';
+  input.hidden = true;
+  if (replace) input.dataset.replace = replace;
+  else input.multiple = true;
+  input.addEventListener('change', async () => {
+    await onFiles([...input.files]);
+    input.value = '';
+  });
+  return [button(label, () => input.click(), replace ? `upload a file in place of ${replace}` : undefined), input];
+}
+
 function showFolder() {
+  shown = folder.read();
   const body = $('files').tBodies[0];
   body.replaceChildren();
-  for (const [name, bytes] of [...folder.files].sort(([a], [b]) => a.localeCompare(b))) {
+  for (const [name, { bytes }] of shown) {
     const row = body.insertRow();
     row.dataset.file = name;
     row.insertCell().textContent = name;
     row.insertCell().textContent = bytes.length;
     const actions = row.insertCell();
-    actions.append(button('edit', () => edit(name)), ' ');
-    const replace = document.createElement('label');
-    replace.className = 'upload';
-    replace.textContent = 'upload';
-    const input = document.createElement('input');
-    input.type = 'file';
-    input.dataset.replace = name;
-    input.addEventListener('change', async () => {
-      if (input.files.length) putFile(name, new Uint8Array(await input.files[0].arrayBuffer()));
-    });
-    replace.append(input);
-    actions.append(replace, ' ', download(name, bytes), ' ', button('remove', () => {
-      folder.files.delete(name);
-      folder.save();
-      showFolder();
-    }));
+    actions.append(button('edit', () => edit(name), `edit ${name}`), ' ', ...uploadButton('upload', name, files => upload(name, files[0])),
+                   ' ', ...downloads(name, bytes), ' ', button('remove', () => {
+                     folder.remove(name);
+                     showFolder();
+                   }, `remove ${name}`));
   }
-  const reads = config.reads || [], missing = reads.filter(n => !folder.files.has(n));
+  const reads = config.reads || [], missing = reads.filter(n => !shown.has(n));
   $('folder-note').textContent =
     (reads.length ? `${config.name} reads ${reads.join(', ')}` : `${config.name} reads no file`) +
     (config.writes ? ` and writes ${config.writes.join(', ')}.` : '.') +
     (missing.length ? ` Missing here: ${missing.join(', ')}.` : '') +
     (config.note ? ' ' + config.note : '') +
-    (folder.kept ? '' : ' The folder is too large for this browser to keep: it lasts until the page is left.');
+    (folder.spoilt.length ? ` ${folder.spoilt.join(', ')} could not be read back from the browser and ${folder.spoilt.length > 1 ? 'are' : 'is'} left out.` : '') +
+    (lasting ? '' : ' This browser keeps no files for the site: the folder lasts as long as the page.') +
+    (storageNote ? ' ' + storageNote : '');
+  if (editing && !$('editor').hidden) noteEditedElsewhere();
 }
 
-// A file of the folder has a plain name: no folder in it.
-const plainName = name => name !== '' && name !== '.' && name !== '..' && !/[/\\]/.test(name);
+// ---- The editor: a file as the program reads it, in code page 437 --------
 
-function putFile(name, bytes) {
-  folder.files.set(name, bytes);
-  folder.save();
-  showFolder();
-}
+let editing = null; // {name, stamp}: the file and the stamp it had when opened
 
-let editing = null;
 function edit(name) {
-  editing = name;
+  const file = shown.get(name);
+  editing = { name, stamp: file.stamp };
   $('editing').textContent = name;
-  $('edit-text').value = bytesToText(folder.files.get(name));
+  $('edit-text').value = cp437.toText(file.bytes);
+  $('edit-note').textContent = '';
   $('editor').hidden = false;
   $('edit-text').focus();
 }
-$('save').addEventListener('click', () => {
-  const old = folder.files.get(editing) || new Uint8Array();
-  const crlf = old.length === 0 || bytesToText(old).length !== old.length || !old.includes(10);
-  putFile(editing, textToBytes($('edit-text').value, crlf));
-  $('editor').hidden = true;
-});
-$('cancel').addEventListener('click', () => { $('editor').hidden = true; });
-$('add-file').addEventListener('change', async event => {
-  for (const f of event.target.files)
-    if (plainName(f.name)) folder.files.set(f.name, new Uint8Array(await f.arrayBuffer()));
-  event.target.value = '';
-  folder.save();
-  showFolder();
-});
-$('reset').addEventListener('click', async () => {
-  await folder.reset();
-  showFolder();
-});
 
-// ---- The screen: pictures, the cursor, the scale ---------------------------
+function noteEditedElsewhere() {
+  const now = folder.stampOf(editing.name);
+  if (now === editing.stamp) return;
+  $('edit-note').textContent = now === null
+    ? `${editing.name} was removed in another page; Save makes it again.`
+    : `${editing.name} was changed in another page since it was opened here: Save replaces that change, Cancel keeps it.`;
+}
+
+$('save').addEventListener('click', () => {
+  const old = shown.get(editing.name);
+  const stored = cp437.fromText($('edit-text').value, cp437.lineEndOf(old ? old.bytes : new Uint8Array()));
+  if (stored.refused) {
+    $('edit-note').textContent = `Not saved: ${stored.refused.map(characterName).join(', ')} ` +
+      `${stored.refused.length > 1 ? 'are' : 'is'} not in code page 437, the code page of the programs' files.`;
+    return;
+  }
+  $('editor').hidden = true;
+  putFile(editing.name, stored.bytes);
+  editing = null;
+});
+$('cancel').addEventListener('click', () => {
+  $('editor').hidden = true;
+  editing = null;
+});
+$('add-file').append(...uploadButton('Add a file of your own', null, async files => {
+  for (const f of files) if (plainName(f.name)) await upload(f.name, f);
+}));
+$('reset').addEventListener('click', async () => {
+  storageNote = '';
+  await folder.reset(samples);
+  showFolder();
+});
+folder.watch(showFolder);
+
+// ---- The screen: pictures, the cursor, the scale, its text ----------------
 
 const cell = { width: 8, height: 16 };
 const cursorRows = [13, 14]; // the PC's underline: scan lines 13 and 14 of the 16
 const blinkMs = 267;
+const tallest = config.graphics ? 480 : 400; // the room kept for the screen, so that nothing moves when graphics opens
 
 const screen = {
   context: canvas ? canvas.getContext('2d') : null,
@@ -187,6 +197,8 @@ const screen = {
   cursor: null,            // {column, row, ink} in text mode
   blinkOn: false,
   blinkTimer: 0,
+  text: '',                // the 25 rows as the scripted mode's .txt has them
+  stillTimer: 0,
 
   showPicture(rgb, width, height) {
     if (canvas.width !== width || canvas.height !== height) {
@@ -236,34 +248,84 @@ const screen = {
       this.context.putImageData(this.picture, 0, 0, x, y + cursorRows[0], cell.width, cursorRows.length);
     }
   },
+
+  // The screen's text, for reading and copying. A screen reader hears it
+  // once the screen has stood still a moment (an animation says nothing).
+  showText(text) {
+    if (text === this.text) return;
+    this.text = text;
+    $('screen-text').textContent = text;
+    clearTimeout(this.stillTimer);
+    this.stillTimer = setTimeout(() => this.sayText(), 700);
+  },
+  // Said without the blanks that end its rows and the empty rows below.
+  sayText() {
+    clearTimeout(this.stillTimer);
+    $('screen-said').textContent = this.text.replace(/ +$/gm, '').replace(/\n+$/, '');
+  },
 };
 
 const vga = ['000000', '0000AA', '00AA00', '00AAAA', 'AA0000', 'AA00AA', 'AA5500', 'AAAAAA',
              '555555', '5555FF', '55FF55', '55FFFF', 'FF5555', 'FF55FF', 'FFFF55', 'FFFFFF'];
 function vgaColour(i) { return '#' + vga[i & 15]; }
 
-// A whole factor: ?scale=N, else the largest that fits the window.
+// CSS pixels a screen pixel: ?scale=N (1-8), else the largest whole factor
+// that fits the window; where not even 1 fits, the largest at which every
+// 8x16 cell is a whole number of the device's pixels, so that every
+// character is drawn alike and the screen is never cut.
+const largestScale = 8;
+function screenScale() {
+  const asked = parseInt(query.get('scale'), 10);
+  if (asked >= 1) return Math.min(asked, largestScale);
+  const width = document.querySelector('main').clientWidth, height = window.innerHeight - 16;
+  const whole = Math.floor(Math.min(width / 640, height / tallest));
+  if (whole >= 1) return Math.min(whole, largestScale);
+  const dpr = window.devicePixelRatio || 1;
+  const cellPixels = Math.max(1, Math.floor(Math.min(width * dpr / 80, height * dpr * cell.width / tallest)));
+  return cellPixels / cell.width / dpr;
+}
+
 function fitScale() {
   if (!canvas) return;
-  let scale = parseInt(query.get('scale'), 10);
-  if (!(scale >= 1)) {
-    const room = canvas.parentElement.clientWidth;
-    const height = window.innerHeight - 120;
-    scale = Math.max(1, Math.min(Math.floor(room / canvas.width), Math.floor(height / canvas.height)));
-  }
+  const scale = screenScale();
   canvas.style.width = canvas.width * scale + 'px';
   canvas.style.height = canvas.height * scale + 'px';
+  const box = $('screen-box');
+  box.style.width = 640 * scale + 'px';
+  box.style.height = tallest * scale + 'px';
+  // Below one device pixel a screen pixel, rows would be dropped: smoothed instead.
+  canvas.classList.toggle('smooth', scale * (window.devicePixelRatio || 1) < 1);
+  canvas.dataset.scale = scale;
 }
 window.addEventListener('resize', fitScale);
 
-// ---- Keys: the keyboard and the buttons, as key script tokens -------------
+if ($('copy-text')) {
+  $('copy-text').addEventListener('click', async () => {
+    try {
+      await navigator.clipboard.writeText(screen.text);
+      $('copy-note').textContent = 'copied';
+    } catch {
+      // No clipboard here: the text is selected, for Ctrl+C.
+      $('text-box').open = true;
+      getSelection().selectAllChildren($('screen-text'));
+      $('copy-note').textContent = 'selected: Ctrl+C copies it';
+    }
+    setTimeout(() => { $('copy-note').textContent = ''; }, 3000);
+  });
+}
+
+// ---- Keys: the keyboard, the key buttons and a phone's keyboard ------------
 
 const namedKeys = {
-  Enter: 'Enter', Escape: 'Esc', Backspace: 'Backspace', Tab: 'Tab', ' ': 'Space',
+  Enter: 'Enter', Escape: 'Esc', Backspace: 'Backspace', ' ': 'Space',
   ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
   Home: 'Home', End: 'End', PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins', Delete: 'Del',
   F1: 'F1', F2: 'F2', F3: 'F3', F4: 'F4', F5: 'F5', F6: 'F6', F7: 'F7', F8: 'F8', F9: 'F9', F10: 'F10',
 };
+
+// The token of one typed character: '#' starts a comment and '"' a text in
+// the script language, so those go by code.
+const characterToken = c => (c === ' ' ? 'Space' : c === '#' || c === '"' ? 'code:' + c.charCodeAt(0) : c);
 
 // The token of a key press, or null for a key the programs do not get.
 function keyToken(event) {
@@ -275,9 +337,7 @@ function keyToken(event) {
   }
   if (namedKeys[event.key]) return namedKeys[event.key];
   if ([...event.key].length !== 1) return null;
-  // '#' starts a comment and '"' a text in the script language: by code.
-  if (event.key === '#' || event.key === '"') return 'code:' + event.key.charCodeAt(0);
-  return event.key;
+  return characterToken(event.key);
 }
 
 const input = {
@@ -285,7 +345,7 @@ const input = {
   ctrlBreak: false,
   wake: null,        // settles the wait for input, if one is pending
   // Keys go to a run that reads the page's keys; otherwise the browser keeps them.
-  get open() { return run.active && !keyScript; },
+  get open() { return run.active && !run.script; },
   push(token) {
     if (!this.open) return;
     this.keys.push(token);
@@ -301,8 +361,11 @@ const input = {
   },
 };
 
+// While the screen (or the phone's keyboard) has the focus, every key but
+// Tab and Shift+Tab goes to the program.
 document.addEventListener('keydown', event => {
-  if (!canvas || !input.open || event.target.closest('textarea, input')) return;
+  if (!canvas || !input.open || (event.target !== canvas && event.target !== typing)) return;
+  if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) return;
   const ctrlBreak = event.ctrlKey && (event.code === 'Pause' || event.key === 'Pause' || event.key === 'Cancel');
   if (ctrlBreak) {
     input.pushBreak();
@@ -315,6 +378,23 @@ document.addEventListener('keydown', event => {
   event.preventDefault();
 });
 
+// A phone's keyboard types into a field of its own, which stays empty:
+// what it would insert goes to the program instead.
+if (typing) {
+  typing.addEventListener('beforeinput', event => {
+    event.preventDefault();
+    if (event.inputType === 'deleteContentBackward') input.push('Backspace');
+    else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') input.push('Enter');
+    else if (event.data) for (const c of event.data) input.push(characterToken(c));
+  });
+  // What a keyboard put in without a beforeinput (an older one) goes the same way.
+  typing.addEventListener('input', () => {
+    for (const c of typing.value) input.push(characterToken(c));
+    typing.value = '';
+  });
+  $('keyboard').addEventListener('click', () => typing.focus());
+}
+
 for (const b of document.querySelectorAll('#buttons button[data-key]')) {
   b.addEventListener('mousedown', event => event.preventDefault()); // the keyboard stays where it was
   b.addEventListener('click', () => input.push(b.dataset.key));
@@ -323,6 +403,23 @@ if ($('break')) {
   $('break').addEventListener('mousedown', event => event.preventDefault());
   $('break').addEventListener('click', () => input.pushBreak());
 }
+
+// What the hint above the screen says: where the keys go, and the way out.
+function showHint() {
+  const hint = $('screen-hint');
+  if (!hint) return;
+  const typingThere = document.activeElement === canvas || document.activeElement === typing;
+  hint.textContent = !input.open
+    ? ''
+    : matchMedia('(pointer: coarse)').matches
+      ? 'Tap the keys below the screen; ⌨ brings up the keyboard for letters and digits.'
+      : typingThere
+      ? 'The program has the keyboard. Tab or Shift+Tab leaves the screen; the Tab button gives the program a Tab.'
+      : 'Click the screen or Tab to it to type to the program; on a touch screen, use the keys below it ' +
+        '(⌨ brings up the keyboard for letters and digits).';
+  hint.classList.toggle('active', typingThere && input.open);
+}
+for (const e of ['focusin', 'focusout']) document.addEventListener(e, () => setTimeout(showHint));
 
 // ---- The page object the program calls (screen/web/page.cpp) ---------------
 
@@ -345,10 +442,11 @@ const turnWaiters = [];
 turns.port1.onmessage = () => turnWaiters.shift()();
 
 const page = {
-  keyScript,
+  get keyScript() { return run.script; },
   replaySpeed: Number(query.get('speed')) || 0,
   showPicture: (rgb, w, h) => screen.showPicture(rgb, w, h),
   showCursor: (c, r, ink) => screen.showCursor(c, r, ink),
+  showText: text => screen.showText(text),
   waitForInput(deadline) {
     return new Promise(resolve => {
       let cancel = () => {};
@@ -386,38 +484,57 @@ const page = {
 
 // ---- A run ----------------------------------------------------------------
 
-const run = { active: false, message: '', reported: null };
+// `next`: a replay asked for while a run went on, started once that run ends.
+const run = { active: false, script: '', message: '', reported: null, next: null };
 const workDir = '/work';
+
+// The program's WebAssembly is compiled once, as the page opens; every run
+// makes a fresh instance of it.
+let compiled = null;
+function compiledProgram() {
+  const url = config.name + '.wasm';
+  compiled ||= WebAssembly.compileStreaming(fetch(url))
+    .catch(() => fetch(url).then(r => r.arrayBuffer()).then(bytes => WebAssembly.compile(bytes)));
+  return compiled;
+}
 
 function setStatus(text) { $('status').textContent = text; }
 
-function start() {
+// Starts a run: with the page's keys, or replaying `script`.
+function start(script) {
   if (run.active) return;
-  run.active = true;
-  run.message = '';
-  run.reported = null;
+  Object.assign(run, { active: true, script, message: '', reported: null });
   input.keys = [];
   input.ctrlBreak = false;
   $('run').disabled = true;
   $('message').hidden = true;
   $('written').hidden = true;
+  if ($('start')) $('start').hidden = true;
   if (canvas) {
     delete canvas.dataset.exit;
     canvas.focus();
   }
   delete $('status').dataset.exit;
-  setStatus(keyScript ? 'replaying the key script' : 'running');
-  const before = new Map(folder.files);
+  setStatus(script ? 'replaying the key script' : 'running');
+  showHint();
+  // The folder as it is now, not as this page last showed it.
+  const before = folder.read();
   const output = [];
   const settings = {
     page,
     print: () => {},
     printErr: () => {},
+    instantiateWasm(imports, receive) {
+      compiledProgram()
+        .then(module => WebAssembly.instantiate(module, imports).then(instance => receive(instance, module)))
+        .catch(error => finish(settings, null, before, output, 'the program could not be loaded: ' + error));
+      return {};
+    },
     preRun: [module => {
       // Standard output as bytes, exactly; no standard input.
       module.FS.init(() => null, c => { if (c !== null) output.push(c); }, () => {});
       module.FS.mkdir(workDir);
-      for (const [name, bytes] of before) module.FS.writeFile(workDir + '/' + name, bytes);
+      for (const [name, { bytes }] of before) module.FS.writeFile(workDir + '/' + name, bytes);
       module.FS.chdir(workDir);
     }],
     onAbort: what => finish(settings, null, before, output, 'the program stopped: ' + what),
@@ -434,19 +551,18 @@ function start() {
 function finish(settings, status, before, output, failure) {
   if (!run.active) return;
   run.active = false;
-  if (canvas) screen.showCursor(0, 0, 0);
+  if (canvas) {
+    screen.showCursor(0, 0, 0);
+    screen.sayText(); // the screen stands still for good
+  }
   input.settle();
-  const written = [];
+  let back = { written: [], removed: [], conflicts: [], unkept: [] };
+  const after = new Map();
   try {
     const FS = settings.FS;
-    for (const name of FS.readdir(workDir)) {
-      if (!FS.isFile(FS.stat(workDir + '/' + name).mode)) continue;
-      const bytes = FS.readFile(workDir + '/' + name);
-      const old = before.get(name);
-      if (!old || old.length !== bytes.length || old.some((b, i) => b !== bytes[i])) written.push(name);
-      folder.files.set(name, bytes);
-    }
-    folder.save();
+    for (const name of FS.readdir(workDir))
+      if (FS.isFile(FS.stat(workDir + '/' + name).mode)) after.set(name, FS.readFile(workDir + '/' + name));
+    back = folder.writeBack(before, after);
   } catch (error) {
     failure = failure || 'the files of the run cannot be read: ' + error;
   }
@@ -459,23 +575,63 @@ function finish(settings, status, before, output, failure) {
   const message = failure || run.message;
   $('message').textContent = message;
   $('message').hidden = !message;
-  const list = $('written-files');
-  list.replaceChildren();
-  for (const name of written) {
-    const item = document.createElement('li');
-    item.dataset.file = name;
-    item.append(name + ' (' + folder.files.get(name).length + ' bytes) ', download(name, folder.files.get(name)));
-    list.append(item);
-  }
-  $('written').hidden = written.length === 0;
+  showWritten(back, after);
+  if (back.unkept.length) noteUnkept(back.unkept);
   showFolder();
+  showHint();
   $('run').textContent = 'Run again';
   $('run').disabled = false;
+  if (run.next !== null) {
+    const script = run.next;
+    run.next = null;
+    start(script);
+  }
 }
 
-$('run').addEventListener('click', start);
+// The files the run wrote: each to download and to read, as the program
+// reads it; one that another page changed meanwhile is not saved over that
+// change, and is offered here only.
+function showWritten(back, after) {
+  const list = $('written-files');
+  list.replaceChildren();
+  for (const name of back.written) {
+    const bytes = after.get(name);
+    const item = document.createElement('li');
+    item.dataset.file = name;
+    item.append(`${name} (${bytes.length} bytes) `, ...downloads(name, bytes));
+    if (back.conflicts.includes(name)) {
+      item.classList.add('conflict');
+      item.append(document.createElement('br'),
+                  `Not saved in the folder: ${name} was changed in another page while the run went on, and that change is kept. ` +
+                  'The run\'s copy is here to download.');
+    }
+    const view = document.createElement('details');
+    view.open = config.screen === false;
+    const summary = document.createElement('summary');
+    summary.textContent = 'its text';
+    const pre = document.createElement('pre');
+    pre.className = 'file-text';
+    pre.textContent = cp437.toText(bytes);
+    view.append(summary, pre);
+    item.append(view);
+    list.append(item);
+  }
+  for (const name of back.removed) {
+    const item = document.createElement('li');
+    item.dataset.file = name;
+    item.textContent = back.conflicts.includes(name)
+      ? `${name} was removed by the run, but changed in another page meanwhile: that change is kept.`
+      : `${name} was removed by the run.`;
+    list.append(item);
+  }
+  $('written').hidden = list.children.length === 0;
+}
 
-// The key script box: the address of a script, which the page then replays.
+$('run').addEventListener('click', () => start(addressScript));
+if ($('start')) $('start').addEventListener('click', () => start(addressScript));
+
+// The key script box: the address of a script, to share it; Replay runs it
+// here at once.
 function scriptAddress(script, speed) {
   const q = new URLSearchParams(location.search);
   if (speed) q.set('speed', speed); else q.delete('speed');
@@ -484,26 +640,41 @@ function scriptAddress(script, speed) {
 }
 if ($('script-box')) {
   const box = $('script-text');
+  // The box gets the address's script, and the addresses are made, while
+  // it is open only: a long script's would cost its replay a good part of
+  // a second at every start (a megabyte of text laid out, encoded twice).
+  let filled = false;
   const links = () => {
+    if (!$('script-box').open) return;
+    if (!filled) box.value = addressScript;
+    filled = true;
     $('script-link').href = scriptAddress(box.value, 0);
     $('script-watch').href = scriptAddress(box.value, 1);
   };
-  box.value = keyScript;
-  $('script-box').open = Boolean(keyScript);
+  $('script-box').open = addressScript !== '' && addressScript.length < 10000;
   box.addEventListener('input', links);
+  $('script-box').addEventListener('toggle', links);
   links();
-  $('replay').addEventListener('click', () => { location.href = scriptAddress(box.value, page.replaySpeed); });
+  // A run that takes the page's keys is ended first by a Ctrl+Break; a
+  // replay that goes on is let end.
+  $('replay').addEventListener('click', () => {
+    if (!filled) links();
+    if (!run.active) return start(box.value);
+    run.next = box.value;
+    input.pushBreak();
+  });
 }
 // Another script in the address is another run.
 window.addEventListener('hashchange', () => location.reload());
 
 (async () => {
-  if (!folder.load()) await folder.reset();
+  compiledProgram();
+  await folder.ensure(samples);
   showFolder();
   fitScale();
-  if (keyScript) {
-    start();
-  } else if (!(config.reads && config.reads.length)) {
-    start();
+  if (addressScript || !(config.reads && config.reads.length)) {
+    start(addressScript);
+  } else {
+    setStatus(`not started: Run starts it on the files of the folder (${config.reads.join(', ')}), which can be edited first`);
   }
 })();

@@ -1,17 +1,21 @@
 // The handlers and the one static State they read. Handlers call only
-// write, unlink, tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask, raise
-// and _exit.
+// write, unlink, tcsetattr, tcgetpgrp, getpgrp, waitpid, sigaction,
+// sigprocmask, raise and _exit.
 #include "screen/core/signals.h"
 
+#include "common/ending_signals.h"
 #include "common/file_output.h"
 #include "common/interrupts.h"
 #include "screen/core/terminal_guard.h"
 
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +32,7 @@ struct State {
     volatile sig_atomic_t raw_on = 0;  // the terminal is in raw mode now
     volatile sig_atomic_t breaks = 0, resized = 0, continued = 0;
     int guard_fd = -1; // to the guard process (terminal_guard.h)
+    volatile pid_t guard_pid = -1; // the guard, until it is waited for
 };
 
 State state;
@@ -64,6 +69,17 @@ void on_break(int) { state.breaks = 1; }
 
 void on_resize(int) { state.resized = 1; }
 
+// A guard that died before the run's end (killed on its own) is waited
+// for, so that it does not stay behind as a zombie. Its descriptor stays
+// open until the release: a write to it fails, and no file opened later
+// can take its number.
+void on_child(int) {
+    const int saved = errno;
+    const pid_t guard = state.guard_pid;
+    if (guard > 0 && waitpid(guard, nullptr, WNOHANG) == guard) state.guard_pid = -1;
+    errno = saved;
+}
+
 void on_continue(int) {
     const int saved = errno;
     // Raw again, unless the process was continued in the background: then
@@ -87,8 +103,11 @@ void set_handler(int signal, void (*handler)(int), int flags, struct sigaction* 
     sigemptyset(&a.sa_mask);
     if (handler == on_end || handler == on_fatal) {
         // A continue or a stop arriving while the terminal is put back for
-        // good must not make it raw again just before the end.
-        for (int s : {SIGCONT, SIGTSTP, SIGTERM, SIGHUP}) sigaddset(&a.sa_mask, s);
+        // good must not make it raw again just before the end, and no other
+        // ending (a repeat of this one included) may cut the clean-up short.
+        sigaddset(&a.sa_mask, SIGCONT);
+        sigaddset(&a.sa_mask, SIGTSTP);
+        common::add_ending_signals(a.sa_mask);
     }
     a.sa_flags = flags;
     sigaction(signal, &a, previous);
@@ -113,22 +132,18 @@ void on_end(int signal) {
     _exit(128 + signal);
 }
 
-// The handler is reset on entry (SA_RESETHAND) and the signal stays blocked
-// while it runs: raised again, it ends the process as it would have.
+// Then the signal's own end, a core dump included.
 void on_fatal(int signal) {
     common::remove_unfinished_files();
     put_back();
-    raise(signal);
+    common::end_by_signal(signal);
 }
 
 struct Handled {
     int signal;
     void (*handler)(int);
-    int flags;
     bool terminal_only; // only a run in a terminal takes it
 };
-
-constexpr int reset_hand = static_cast<int>(SA_RESETHAND);
 
 // No SA_RESTART: a wait in poll or a sleep wakes up to act on the signal.
 // Every signal whose default is to end the process is here, so that none
@@ -137,32 +152,33 @@ constexpr int reset_hand = static_cast<int>(SA_RESETHAND);
 // is back, the others end it with 128 + the signal. A full file (SIGXFSZ)
 // and a closed pipe (SIGPIPE) are ignored, so that the write fails and the
 // failure is reported as it is. The real-time signals are added at install.
-constexpr std::array<Handled, 25> fixed_signals{{
-    {SIGINT, on_break, 0, false},
-    {SIGWINCH, on_resize, 0, true},
-    {SIGCONT, on_continue, 0, true},
-    {SIGTSTP, on_stop, 0, true},
-    {SIGTERM, on_end, 0, false},
-    {SIGHUP, on_end, 0, false},
-    {SIGUSR1, on_end, 0, false},
-    {SIGUSR2, on_end, 0, false},
-    {SIGALRM, on_end, 0, false},
-    {SIGVTALRM, on_end, 0, false},
-    {SIGPROF, on_end, 0, false},
-    {SIGIO, on_end, 0, false},
-    {SIGPWR, on_end, 0, false},
-    {SIGSTKFLT, on_end, 0, false},
-    {SIGSEGV, on_fatal, reset_hand, false},
-    {SIGBUS, on_fatal, reset_hand, false},
-    {SIGFPE, on_fatal, reset_hand, false},
-    {SIGILL, on_fatal, reset_hand, false},
-    {SIGABRT, on_fatal, reset_hand, false},
-    {SIGQUIT, on_fatal, reset_hand, false},
-    {SIGSYS, on_fatal, reset_hand, false},
-    {SIGTRAP, on_fatal, reset_hand, false},
-    {SIGXCPU, on_fatal, reset_hand, false},
-    {SIGXFSZ, nullptr, 0, false}, // nullptr: ignored
-    {SIGPIPE, nullptr, 0, false},
+constexpr std::array<Handled, 26> fixed_signals{{
+    {SIGINT, on_break, false},
+    {SIGWINCH, on_resize, true},
+    {SIGCHLD, on_child, true},
+    {SIGCONT, on_continue, true},
+    {SIGTSTP, on_stop, true},
+    {SIGTERM, on_end, false},
+    {SIGHUP, on_end, false},
+    {SIGUSR1, on_end, false},
+    {SIGUSR2, on_end, false},
+    {SIGALRM, on_end, false},
+    {SIGVTALRM, on_end, false},
+    {SIGPROF, on_end, false},
+    {SIGIO, on_end, false},
+    {SIGPWR, on_end, false},
+    {SIGSTKFLT, on_end, false},
+    {SIGSEGV, on_fatal, false},
+    {SIGBUS, on_fatal, false},
+    {SIGFPE, on_fatal, false},
+    {SIGILL, on_fatal, false},
+    {SIGABRT, on_fatal, false},
+    {SIGQUIT, on_fatal, false},
+    {SIGSYS, on_fatal, false},
+    {SIGTRAP, on_fatal, false},
+    {SIGXCPU, on_fatal, false},
+    {SIGXFSZ, nullptr, false}, // nullptr: ignored
+    {SIGPIPE, nullptr, false},
 }};
 
 // The handlers installed, by signal number, with what was there before.
@@ -170,13 +186,39 @@ constexpr int signal_slots = 65;
 std::array<struct sigaction, signal_slots> previous{};
 std::array<bool, signal_slots> installed{};
 
-void install_one(int signal, void (*handler)(int), int flags) {
+void install_one(int signal, void (*handler)(int)) {
     if (signal <= 0 || signal >= signal_slots || installed[static_cast<std::size_t>(signal)]) return;
+    // A guard's end is no event of the run: nothing is woken up by it.
+    const int flags = handler == on_child ? SA_RESTART | SA_NOCLDSTOP : 0;
     set_handler(signal, handler ? handler : SIG_IGN, flags, &previous[static_cast<std::size_t>(signal)]);
     installed[static_cast<std::size_t>(signal)] = true;
 }
 
 void at_exit() { release_terminal(true); }
+
+// A guard that cannot be started is said once in a process, on standard
+// error, before the terminal goes raw: the run goes on without it.
+void say_no_guard(int error) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::fprintf(stderr, "%s: the terminal's guard cannot be started (%s): a kill -9 would leave the terminal raw\n",
+                 program_invocation_short_name, std::strerror(error));
+}
+
+// The guard let go ends at once; it is waited for a little while, and one
+// that does not end (stopped from outside) is left to the system.
+void wait_for_guard() {
+    const pid_t guard = state.guard_pid;
+    state.guard_pid = -1;
+    if (guard <= 0) return;
+    for (int tries = 0; tries < 200; ++tries) {
+        const pid_t r = waitpid(guard, nullptr, WNOHANG);
+        if (r == guard || (r < 0 && errno != EINTR)) return;
+        const timespec a_millisecond{0, 1000000};
+        nanosleep(&a_millisecond, nullptr);
+    }
+}
 
 bool take(volatile sig_atomic_t& flag) {
     if (!flag) return false;
@@ -192,8 +234,8 @@ void install(Scope scope) {
     state.resized = 0;
     state.continued = 0;
     for (const Handled& h : fixed_signals)
-        if (scope == Scope::terminal || !h.terminal_only) install_one(h.signal, h.handler, h.flags);
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install_one(s, on_end, 0);
+        if (scope == Scope::terminal || !h.terminal_only) install_one(h.signal, h.handler);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install_one(s, on_end);
     static const bool registered = std::atexit(at_exit) == 0;
     (void)registered;
     common::set_interrupt_check(break_noted);
@@ -221,9 +263,13 @@ void guard_terminal(const TerminalGuard& guard) {
     state.guarded = 1;
     // The guard is told raw before the terminal is: a death in between
     // leaves it to find the settings not raw, and do nothing.
-    if (state.guard_fd < 0)
-        state.guard_fd = start_terminal_guard(state.in_fd, state.out_fd, state.original, state.raw,
-                                              std::string_view(state.bytes.data(), state.length));
+    if (state.guard_fd < 0) {
+        const StartedGuard started = start_terminal_guard(state.in_fd, state.out_fd, state.original, state.raw,
+                                                          std::string_view(state.bytes.data(), state.length));
+        state.guard_pid = started.pid;
+        state.guard_fd = started.fd;
+        if (started.fd < 0) say_no_guard(started.error);
+    }
     tell_guard(core::guard_raw);
     // Keys typed before the start stay queued, as on the PC.
     if (tcsetattr(state.in_fd, TCSADRAIN, &state.raw) == 0) state.raw_on = 1;
@@ -245,6 +291,7 @@ void release_terminal(bool write_bytes) {
     tell_guard(core::guard_put_back);
     if (state.guard_fd >= 0) close(state.guard_fd);
     state.guard_fd = -1;
+    wait_for_guard();
 }
 
 bool terminal_guarded() { return state.guarded != 0; }

@@ -4,6 +4,7 @@
 //
 //   SIGINT            Ctrl+Break noted (take_break)
 //   SIGWINCH          the terminal's size is to be measured again (take_resize)
+//   SIGCHLD           a terminal guard that died is waited for (no zombie)
 //   SIGTSTP           the terminal put back, then the process stops;
 //   SIGCONT           raw again and a full redraw noted (take_continued)
 //   SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
@@ -17,7 +18,7 @@
 // While handlers are installed, a file operation that a signal interrupts
 // gives up as a Ctrl+Break when one is noted (common/interrupts.h).
 //
-// A pipe run (no terminal) takes all but SIGWINCH, SIGCONT and SIGTSTP. The
+// A pipe run (no terminal) takes all but SIGWINCH, SIGCHLD, SIGCONT and SIGTSTP. The
 // terminal is also put back at exit. One run, and one terminal, per process at a time.
 #pragma once
 
@@ -40,7 +41,9 @@ void uninstall();
 
 // Sets `raw` on `in_fd`'s terminal and guards it: from now on every ending
 // (and a stop) writes `put_back_bytes` (at most 255) to `out_fd` and sets
-// `original` again; a continue sets `raw` again. Keys typed before stay queued.
+// `original` again; a continue sets `raw` again. Keys typed before stay
+// queued. The guard process (terminal_guard.h) is started with the first
+// guard; when it cannot be, a line on standard error says so, once.
 struct TerminalGuard {
     int in_fd = -1, out_fd = -1;
     termios original{}, raw{};

@@ -1,7 +1,9 @@
-// The guard process: forked from the run, it keeps only the terminal and
-// the read end of a pipe, ignores the signals that reach the terminal's
-// process group (a Ctrl+\, a hang-up, a stop), and reads what the run tells
-// it until the pipe ends.
+// The guard process: forked from the run into a process group of its own,
+// it keeps only the terminal and the read end of a pipe, ignores the
+// signals that reach the terminal's process group (a Ctrl+\, a hang-up, a
+// stop) and the stop of a background write (SIGTTOU, so that it may write
+// to the terminal and set it from outside the foreground), and reads what
+// the run tells it until the pipe ends.
 #include "screen/core/terminal_guard.h"
 
 #include <fcntl.h>
@@ -72,10 +74,10 @@ bool still_raw(int fd, const termios& raw) {
 
 } // namespace
 
-int start_terminal_guard(int in_fd, int out_fd, const termios& original, const termios& raw,
-                         std::string_view put_back_bytes) {
+StartedGuard start_terminal_guard(int in_fd, int out_fd, const termios& original, const termios& raw,
+                                  std::string_view put_back_bytes) {
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    if (pipe2(ends, O_CLOEXEC) != 0) return {-1, -1, errno};
     // Copied before the fork: the guard touches no memory the run may be changing.
     std::array<char, 256> bytes{};
     const std::size_t length = std::min(put_back_bytes.size(), bytes.size());
@@ -86,19 +88,24 @@ int start_terminal_guard(int in_fd, int out_fd, const termios& original, const t
     sigprocmask(SIG_SETMASK, &all, &before);
     const pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0);
         close(ends[1]);
         const int keep[] = {ends[0], in_fd, out_fd};
         for (int fd = 0; fd < 1024; ++fd)
             if (fd != keep[0] && fd != keep[1] && fd != keep[2]) close(fd);
         guard(ends[0], in_fd, out_fd, original, raw, std::string_view(bytes.data(), length));
     }
+    const int fork_error = errno;
+    // Its own group from the parent's side too: a kill of the program's
+    // group right after the fork must not find it still there.
+    if (pid > 0) setpgid(pid, pid);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     close(ends[0]);
     if (pid < 0) {
         close(ends[1]);
-        return -1;
+        return {-1, -1, fork_error};
     }
-    return ends[1];
+    return {ends[1], pid, 0};
 }
 
 } // namespace screen::core

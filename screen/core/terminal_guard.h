@@ -3,7 +3,10 @@
 // run and told each time the terminal goes raw or is put back; when the
 // program is gone (its end of the pipe closes) while the terminal was raw,
 // the guard puts the terminal's settings, cursor, colours and scroll region
-// back. After a clean end, or one a handler saw, it does nothing.
+// back. After a clean end, or one a handler saw, it does nothing. It is in
+// a process group of its own, so that a kill of the program's whole group
+// (`kill -9 -PGID`, a supervisor, a shell's `kill -9 %1`) leaves it to see
+// the end.
 //
 // It does not race a shell that repairs the terminal itself: it puts the
 // settings back only while they are still the run's raw ones, so a shell
@@ -11,6 +14,7 @@
 // the colours and scroll region reset, which move nothing).
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <string_view>
@@ -21,11 +25,20 @@ namespace screen::core {
 inline constexpr char guard_raw = 'r';
 inline constexpr char guard_put_back = 'p';
 
+// A guard as started: the descriptor to tell it on (one of the bytes above;
+// closing it lets the guard go) and its process, for the wait at its end;
+// or, when none could be started (no process or descriptor left), -1 and
+// the system's code.
+struct StartedGuard {
+    int fd = -1;
+    pid_t pid = -1;
+    int error = 0;
+};
+
 // Starts the guard of the terminal on in_fd / out_fd: `original` and
 // `put_back_bytes` are what it puts back, `raw` what it finds while the run
-// still holds the terminal. Returns the descriptor to tell it on (one of
-// the bytes above; closing it lets the guard go), or -1 when none started.
-int start_terminal_guard(int in_fd, int out_fd, const termios& original, const termios& raw,
-                         std::string_view put_back_bytes);
+// still holds the terminal.
+StartedGuard start_terminal_guard(int in_fd, int out_fd, const termios& original, const termios& raw,
+                                  std::string_view put_back_bytes);
 
 } // namespace screen::core

@@ -15,6 +15,7 @@
 #include "screen/core/settings.h"
 #include "screen/pipe/pipe_backend.h"
 #include "screen/scripted/scripted_backend.h"
+#include "screen/terminal/glyphs.h"
 #include "screen/terminal/terminal_backend.h"
 
 namespace screen {
@@ -75,14 +76,16 @@ bool open_closed_standard_files() {
 // terminal, unless TERM says it can do nothing (dumb, or no TERM at all):
 // then pipe, as for anything else, with a line that says so.
 std::unique_ptr<Backend> make_backend(const core::Settings& settings, const GraphicsViews& views, bool output_closed) {
-    if (!settings.keys.empty()) return make_scripted_backend(read_script(settings.keys), settings.dump, true);
+    if (!settings.keys.empty()) return make_scripted_backend(read_script(settings.keys), settings.dump, true, settings.animation);
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         if (!settings.term.empty() && settings.term != "dumb")
             return make_terminal_backend(STDIN_FILENO, STDOUT_FILENO, settings, views);
         std::fprintf(stderr, "%s: TERM is %s, so no screen is drawn: keys are read as typed lines, the last screen is printed at the end\n",
                      program_invocation_short_name, settings.term.empty() ? "not set" : "dumb");
     }
-    return make_pipe_backend(STDIN_FILENO, STDOUT_FILENO, output_closed);
+    // The codeset by the terminal's own rule, so that a shell in any locale reads the screen.
+    const PrintedText text = locale_is_utf8(settings.locale) ? PrintedText::utf8 : PrintedText::ascii;
+    return make_pipe_backend(STDIN_FILENO, STDOUT_FILENO, text, output_closed);
 }
 
 } // namespace

@@ -1,18 +1,18 @@
-// The layer's own fonts, drawn below as rows of '#' (ink) and '.' (paper).
+// The layer's fonts.
 //
-// The graphics font holds the 95 printable characters 32-126 in 8x8 cells:
-// strokes two pixels wide, letters in the left seven columns so that the
-// eighth separates neighbours, the bottom row kept for descenders.
+// The graphics font is our own, drawn below as rows of '#' (ink) and '.'
+// (paper): the 95 printable characters 32-126 in 8x8 cells, strokes two
+// pixels wide, letters in the left seven columns so that the eighth
+// separates neighbours, the bottom row kept for descenders. No I/O: the
+// sheet is read into a bit table when the program is compiled.
 //
-// The text font draws text-mode snapshots in 8x16 cells. Its printable
-// characters are the graphics glyphs with every row doubled (a rule, so the
-// two fonts always agree); the few code page 437 pictures the programs show
-// (the face 2, the box lines and the full block) are drawn here in 8x16, and
-// every other code shows a small box so that it can be told from a space.
-// No I/O: the sheets are read into bit tables when the program is compiled.
+// The text font is all 256 glyphs of code page 437 in 8x16 cells, made at
+// build time from Terminus Font (text_font.h).
 #include "screen/model/fonts.h"
 
 #include <string_view>
+
+#include "screen/model/text_font.h"
 
 namespace screen {
 namespace {
@@ -134,29 +134,6 @@ constexpr std::string_view graphics_sheet = R"sheet(
 constexpr int graphics_first = 32, graphics_last = 126;
 constexpr int graphics_slots = 96; // 32-127: twelve blocks of eight, 127 blank
 
-constexpr std::string_view text_sheet = R"sheet(
-:  2        179      191      192      196      217      218      219      box
- ........ ...##... ........ ...##... ........ ...##... ........ ######## ........
- ........ ...##... ........ ...##... ........ ...##... ........ ######## ........
- ..####.. ...##... ........ ...##... ........ ...##... ........ ######## ........
- .######. ...##... ........ ...##... ........ ...##... ........ ######## .######.
- ######## ...##... ........ ...##... ........ ...##... ........ ######## .#....#.
- ##.##.## ...##... ........ ...##... ........ ...##... ........ ######## .#....#.
- ######## ...##... ........ ...##... ........ ...##... ........ ######## .#....#.
- ######## ...##... #####... ...##### ######## #####... ...##### ######## .#....#.
- #.####.# ...##... #####... ...##### ######## #####... ...##### ######## .#....#.
- ##....## ...##... ...##... ........ ........ ........ ...##... ######## .#....#.
- ######## ...##... ...##... ........ ........ ........ ...##... ######## .#....#.
- .######. ...##... ...##... ........ ........ ........ ...##... ######## .#....#.
- ..####.. ...##... ...##... ........ ........ ........ ...##... ######## .######.
- ........ ...##... ...##... ........ ........ ........ ...##... ######## ........
- ........ ...##... ...##... ........ ........ ........ ...##... ######## ........
- ........ ...##... ...##... ........ ........ ........ ...##... ######## ........
-)sheet";
-
-constexpr std::uint8_t text_pictures[] = {2, 179, 191, 192, 196, 217, 218, 219};
-constexpr int text_slots = 9; // the pictures, then the box
-
 // Reads a sheet into rows_per_glyph bytes per glyph, bit 7 the leftmost
 // pixel. A malformed sheet fails to compile (a constexpr function that
 // throws cannot be evaluated at compile time).
@@ -194,16 +171,6 @@ constexpr std::array<std::uint8_t, Glyphs * Rows> read_sheet(std::string_view sh
 }
 
 constexpr auto graphics_bits = read_sheet<graphics_slots, 8, 8>(graphics_sheet);
-constexpr auto text_bits = read_sheet<text_slots, 16, text_slots>(text_sheet);
-
-constexpr int box_slot = text_slots - 1;
-
-// The slot of a code among the text pictures, or the box.
-constexpr int text_picture_slot(std::uint8_t code) {
-    for (int i = 0; i < box_slot; ++i)
-        if (text_pictures[i] == code) return i;
-    return box_slot;
-}
 
 } // namespace
 
@@ -214,10 +181,7 @@ std::uint8_t graphics_glyph_row(std::uint8_t code, int r) {
 
 std::uint8_t text_glyph_row(std::uint8_t code, int r) {
     if (r < 0 || r >= 16) return 0;
-    // 0 and 255 are blank in code page 437, like the space.
-    if (code == 0 || code == 255) return 0;
-    if (code >= graphics_first && code <= graphics_last) return graphics_glyph_row(code, r / 2);
-    return text_bits[static_cast<std::size_t>(text_picture_slot(code) * 16 + r)];
+    return text_font_rows[code][r];
 }
 
 } // namespace screen

@@ -1,11 +1,12 @@
 // The two fonts: the 8x8 graphics glyphs read from their sheet in the right
-// order and shape, and the 8x16 text glyphs built from them, with the code
-// page 437 pictures the programs show and a box for every other code.
+// order and shape, and the 8x16 text glyphs of every code page 437 code,
+// each its own picture, the box lines joining their neighbours.
 #include "screen/model/fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -71,48 +72,130 @@ TEST(GraphicsFont, CodesOutsidePrintableAsciiAndRowsOutsideTheCellAreBlank) {
     EXPECT_EQ(graphics_glyph_row('A', 8), 0);
 }
 
-TEST(TextFont, PrintableCharactersAreTheGraphicsGlyphsWithEveryRowDoubled) {
-    for (int code = 32; code <= 126; ++code)
-        for (int r = 0; r < 16; ++r)
-            EXPECT_EQ(text_glyph_row(static_cast<std::uint8_t>(code), r),
-                      graphics_glyph_row(static_cast<std::uint8_t>(code), r / 2))
-                << code << " row " << r;
-}
-
-TEST(TextFont, BoxLinesReachTheCellEdgesTheyJoin) {
-    // Which edges each box-drawing code's strokes touch: the top and bottom
-    // rows in the middle columns, the left and right columns in the middle rows.
-    struct BoxCase {
-        int code;
-        bool up, down, left, right;
-    };
-    const BoxCase cases[] = {
-        {179, true, true, false, false}, {196, false, false, true, true}, {218, false, true, false, true},
-        {191, false, true, true, false}, {192, true, false, false, true}, {217, true, false, true, false},
-    };
-    for (const BoxCase& c : cases) {
-        const auto code = static_cast<std::uint8_t>(c.code);
-        EXPECT_EQ((text_glyph_row(code, 0) & 0x18) == 0x18, c.up) << c.code;
-        EXPECT_EQ((text_glyph_row(code, 15) & 0x18) == 0x18, c.down) << c.code;
-        EXPECT_EQ((text_glyph_row(code, 7) & 0x80) != 0, c.left) << c.code;
-        EXPECT_EQ((text_glyph_row(code, 7) & 0x01) != 0, c.right) << c.code;
-        // Strokes meet in the middle of the cell.
-        EXPECT_EQ(text_glyph_row(code, 7) & 0x18, 0x18) << c.code;
+TEST(TextFont, EveryCodeButTheBlanksHasAGlyphOfItsOwn) {
+    // Code page 437 has 256 glyphs: 0, the space and 255 (a no-break space)
+    // are blank, every other code shows a picture no other code shows, so
+    // that no title is ever drawn as boxes or as the wrong letters.
+    std::set<std::array<std::uint8_t, 16>> seen;
+    for (int code = 0; code < 256; ++code) {
+        const auto g = text_glyph(static_cast<std::uint8_t>(code));
+        if (code == 0 || code == 32 || code == 255) {
+            EXPECT_EQ(g, (std::array<std::uint8_t, 16>{})) << code;
+            continue;
+        }
+        EXPECT_NE(g, (std::array<std::uint8_t, 16>{})) << code << " is blank";
+        EXPECT_TRUE(seen.insert(g).second) << code << " looks like another code";
     }
-    for (int r = 0; r < 16; ++r) EXPECT_EQ(text_glyph_row(219, r), 0xFF) << "full block row " << r;
-}
-
-TEST(TextFont, CodesWithoutAPictureShowOneSmallBox) {
-    const auto box = text_glyph(1);
-    EXPECT_NE(box, (std::array<std::uint8_t, 16>{}));
-    for (int code : {1, 3, 27, 127, 128, 176, 200, 254}) EXPECT_EQ(text_glyph(static_cast<std::uint8_t>(code)), box) << code;
-    // Blank codes and the pictures are not the box.
-    for (int code : {0, 32, 255}) EXPECT_EQ(text_glyph(static_cast<std::uint8_t>(code)), (std::array<std::uint8_t, 16>{})) << code;
-    for (int code : {2, 179, 191, 192, 196, 217, 218, 219, 65}) {
-        EXPECT_NE(text_glyph(static_cast<std::uint8_t>(code)), box) << code;
-        EXPECT_NE(text_glyph(static_cast<std::uint8_t>(code)), (std::array<std::uint8_t, 16>{})) << code;
-    }
+    EXPECT_EQ(text_glyph_row('A', -1), 0);
     EXPECT_EQ(text_glyph_row('A', 16), 0);
+}
+
+// How a box-drawing glyph's strokes leave its cell on each side.
+enum Stroke { none, single, twin };
+struct BoxGlyph {
+    int code;
+    Stroke up, down, left, right;
+};
+// Every box-drawing code of the page, from its Unicode name (for example
+// 181, U+2561 "up single and left double": up and down single, left double).
+constexpr BoxGlyph box_glyphs[] = {
+    {179, single, single, none, none},   {180, single, single, single, none}, {181, single, single, twin, none},
+    {182, twin, twin, single, none},     {183, none, twin, single, none},     {184, none, single, twin, none},
+    {185, twin, twin, twin, none},       {186, twin, twin, none, none},       {187, none, twin, twin, none},
+    {188, twin, none, twin, none},       {189, twin, none, single, none},     {190, single, none, twin, none},
+    {191, none, single, single, none},   {192, single, none, none, single},   {193, single, none, single, single},
+    {194, none, single, single, single}, {195, single, single, none, single}, {196, none, none, single, single},
+    {197, single, single, single, single}, {198, single, single, none, twin}, {199, twin, twin, none, single},
+    {200, twin, none, none, twin},       {201, none, twin, none, twin},       {202, twin, none, twin, twin},
+    {203, none, twin, twin, twin},       {204, twin, twin, none, twin},       {205, none, none, twin, twin},
+    {206, twin, twin, twin, twin},       {207, single, none, twin, twin},     {208, twin, none, single, single},
+    {209, none, single, twin, twin},     {210, none, twin, single, single},   {211, twin, none, none, single},
+    {212, single, none, none, twin},     {213, none, single, none, twin},     {214, none, twin, none, single},
+    {215, twin, twin, single, single},   {216, single, single, twin, twin},   {217, single, none, single, none},
+    {218, none, single, none, single},
+};
+
+// The pixels of one side: the top or bottom row, or the left or right
+// column as a 16-bit mask of its rows.
+unsigned top_edge(int code) { return text_glyph_row(static_cast<std::uint8_t>(code), 0); }
+unsigned bottom_edge(int code) { return text_glyph_row(static_cast<std::uint8_t>(code), 15); }
+unsigned column_edge(int code, std::uint8_t bit) {
+    unsigned mask = 0;
+    for (int r = 0; r < 16; ++r)
+        if (text_glyph_row(static_cast<std::uint8_t>(code), r) & bit) mask |= 1u << r;
+    return mask;
+}
+
+TEST(TextFont, BoxLinesJoinTheirNeighboursInEveryCombination) {
+    // A stroke of one kind leaves every glyph at the same pixels, and the
+    // bottom of one cell meets the top of the next (the right side the
+    // left): so any two box glyphs side by side or one above the other
+    // join without a gap or a step, as the films' tables need.
+    std::array<std::set<unsigned>, 3> vertical, horizontal;
+    for (const BoxGlyph& b : box_glyphs) {
+        vertical[b.up].insert(top_edge(b.code));
+        vertical[b.down].insert(bottom_edge(b.code));
+        horizontal[b.left].insert(column_edge(b.code, 0x80));
+        horizontal[b.right].insert(column_edge(b.code, 0x01));
+    }
+    for (int kind : {none, single, twin}) {
+        EXPECT_EQ(vertical[kind].size(), 1u) << "strokes of kind " << kind << " leave the top or bottom at different pixels";
+        EXPECT_EQ(horizontal[kind].size(), 1u) << "strokes of kind " << kind << " leave the sides at different pixels";
+    }
+    EXPECT_EQ(*vertical[none].begin(), 0u);
+    EXPECT_EQ(*horizontal[none].begin(), 0u);
+    EXPECT_NE(*vertical[single].begin(), *vertical[twin].begin());
+    EXPECT_NE(*horizontal[single].begin(), *horizontal[twin].begin());
+    EXPECT_NE(*vertical[single].begin(), 0u);
+    EXPECT_NE(*horizontal[single].begin(), 0u);
+}
+
+TEST(TextFont, BlocksFillTheirPartOfTheCellAndShadesDeepen) {
+    // 219 full, 220 lower half, 221 left half, 222 right half, 223 upper half.
+    for (int r = 0; r < 16; ++r) {
+        EXPECT_EQ(text_glyph_row(219, r), 0xFF) << r;
+        EXPECT_EQ(text_glyph_row(220, r), r < 8 ? 0x00 : 0xFF) << r;
+        EXPECT_EQ(text_glyph_row(221, r), 0xF0) << r;
+        EXPECT_EQ(text_glyph_row(222, r), 0x0F) << r;
+        EXPECT_EQ(text_glyph_row(223, r), r < 8 ? 0xFF : 0x00) << r;
+    }
+    auto ink = [](int code) {
+        int n = 0;
+        for (int r = 0; r < 16; ++r) n += std::popcount(text_glyph_row(static_cast<std::uint8_t>(code), r));
+        return n;
+    };
+    // Light, medium and dark shade: about a quarter, a half, three quarters.
+    EXPECT_LT(ink(176), ink(177));
+    EXPECT_LT(ink(177), ink(178));
+    EXPECT_NEAR(ink(177), 64, 8);
+}
+
+TEST(TextFont, TheArrowsOfControlCodesPointTheirWay) {
+    // A Ctrl-Z (26) in a film title shows as the small right arrow, 27 as
+    // the left one: mirror images of each other, as 24 and 25 (up, down)
+    // are of each other upside down.
+    const auto right = text_glyph(26), left = text_glyph(27), up = text_glyph(24), down = text_glyph(25);
+    auto mirrored = [](std::uint8_t row) {
+        std::uint8_t m = 0;
+        for (int c = 0; c < 8; ++c)
+            if (row & (0x80 >> c)) m = static_cast<std::uint8_t>(m | (0x01 << c));
+        return m;
+    };
+    // The font's arrows sit in seven columns; the mirror is taken about them.
+    for (int r = 0; r < 16; ++r)
+        EXPECT_EQ(static_cast<std::uint8_t>(mirrored(right[static_cast<std::size_t>(r)]) << 1), left[static_cast<std::size_t>(r)]) << r;
+    std::set<int> up_rows, down_rows;
+    for (int r = 0; r < 16; ++r) {
+        if (up[static_cast<std::size_t>(r)]) up_rows.insert(r);
+        if (down[static_cast<std::size_t>(r)]) down_rows.insert(r);
+    }
+    ASSERT_FALSE(up_rows.empty());
+    const int top = *up_rows.begin(), bottom = *up_rows.rbegin();
+    for (int r = top; r <= bottom; ++r)
+        EXPECT_EQ(up[static_cast<std::size_t>(r)], down[static_cast<std::size_t>(top + bottom - r)]) << r;
+    // The arrow's head is at its end: the right arrow's rightmost pixel is
+    // on the row of its shaft, which is the longest row.
+    EXPECT_NE(right[7] & 0x02, 0);
 }
 
 } // namespace

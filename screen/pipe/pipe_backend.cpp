@@ -3,13 +3,17 @@
 // (a carriage return and line feed pair is one Enter), so `printf '5\n'`
 // types a number. The clock is real; graphics opens in memory. Nothing is
 // shown while the program runs; at its end the text screen is printed as
-// plain UTF-8 text: each row without its trailing blanks, the blank rows
-// below the last written one left out. SIGINT is Ctrl+Break.
+// plain text: each row without its trailing blanks, the blank rows below
+// the last written one left out, each glyph as its Unicode character in
+// UTF-8, or (where the locale's codeset is not UTF-8) as the plain ASCII
+// sign most like it, so that no byte of 128 or more, a C1 control on an
+// 8-bit terminal among them, is ever printed. SIGINT is Ctrl+Break.
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,8 +24,8 @@
 #include "screen/core/clock.h"
 #include "screen/core/signals.h"
 #include "screen/core/write_all.h"
-#include "screen/model/cp437.h"
 #include "screen/pipe/pipe_backend.h"
+#include "screen/terminal/glyphs.h"
 #include "screen/terminal/key_decoder.h"
 
 namespace screen {
@@ -31,13 +35,17 @@ namespace {
 namespace signals = core::signals;
 
 // The text screen as plain text, as the pipe backend prints it at the end.
-std::string plain_text(const TextScreen& text) {
+std::string plain_text(const TextScreen& text, PrintedText printed) {
     std::string out;
     std::size_t kept = 0; // the length of out up to the last row with something on it
     for (int y = 1; y <= TextScreen::rows; ++y) {
         int last = TextScreen::columns;
         while (last >= 1 && (text.at(last, y).ch == ' ' || text.at(last, y).ch == 0)) --last;
-        for (int x = 1; x <= last; ++x) out += cp437_utf8(text.at(x, y).ch);
+        for (int x = 1; x <= last; ++x) {
+            const std::uint8_t ch = text.at(x, y).ch;
+            if (printed == PrintedText::utf8) out += utf8_glyph(ch);
+            else out += plain_ascii_glyph(ch);
+        }
         out += '\n';
         if (last >= 1) kept = out.size();
     }
@@ -47,7 +55,8 @@ std::string plain_text(const TextScreen& text) {
 
 class PipeBackend final : public Backend {
 public:
-    PipeBackend(int in_fd, int out_fd, bool output_closed) : in_(in_fd), out_(out_fd), output_closed_(output_closed) {
+    PipeBackend(int in_fd, int out_fd, PrintedText printed, bool output_closed)
+        : in_(in_fd), out_(out_fd), printed_(printed), output_closed_(output_closed) {
         signals::install(signals::Scope::pipe);
     }
     ~PipeBackend() override { signals::uninstall(); }
@@ -105,7 +114,7 @@ public:
         (void)status;
         std::optional<OutputFailure> failed;
         if (output_closed_) errno = EBADF;
-        if (output_closed_ || !core::write_all(out_, plain_text(frame.text)))
+        if (output_closed_ || !core::write_all(out_, plain_text(frame.text, printed_)))
             failed = OutputFailure{errno, std::string("the screen could not be written: ") + std::strerror(errno)};
         signals::uninstall();
         return failed;
@@ -152,6 +161,7 @@ private:
     }
 
     int in_, out_;
+    PrintedText printed_;
     core::RealClock clock_;
     KeyDecoder decoder_;
     Keyboard arrived_;
@@ -163,8 +173,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Backend> make_pipe_backend(int in_fd, int out_fd, bool output_closed) {
-    return std::make_unique<PipeBackend>(in_fd, out_fd, output_closed);
+std::unique_ptr<Backend> make_pipe_backend(int in_fd, int out_fd, PrintedText text, bool output_closed) {
+    return std::make_unique<PipeBackend>(in_fd, out_fd, text, output_closed);
 }
 
 } // namespace screen

@@ -26,7 +26,8 @@ struct PipedRun {
 };
 
 // Runs the block with `input` piped in; what it prints goes to a temporary file.
-PipedRun run_piped(const std::function<void(Console&)>& block, const std::string& input) {
+PipedRun run_piped(const std::function<void(Console&)>& block, const std::string& input,
+                   PrintedText text = PrintedText::utf8) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     EXPECT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
@@ -34,7 +35,7 @@ PipedRun run_piped(const std::function<void(Console&)>& block, const std::string
     std::FILE* out = std::tmpfile();
     PipedRun run;
     {
-        Console con(make_pipe_backend(fds[0], fileno(out)));
+        Console con(make_pipe_backend(fds[0], fileno(out), text));
         run.status = run_block(con, block, run.message);
     }
     close(fds[0]);
@@ -96,6 +97,28 @@ TEST(PipeBackend, TheScreenIsPrintedAsPlainTextAtTheEnd) {
         "");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.printed, "Ahoj   \u263A\n\n    \u2190[2J\n");
+}
+
+// Outside UTF-8 every glyph is printed as an ASCII sign like it: no byte of
+// 128 or more, so no C1 control (a box corner's UTF-8 ends in 0x9b, a CSI
+// on an 8-bit terminal) and no UTF-8.
+TEST(PipeBackend, OutsideUtf8TheScreenIsPrintedInAscii) {
+    auto every_glyph = [](Console& con) {
+        for (int code = 0; code < 256; ++code) {
+            const bool control = code == 13 || code == 10 || code == 8 || code == 7; // they move, or ring
+            con.move_cursor(code % 64 + 1, code / 64 + 1);
+            con.write_char(static_cast<std::uint8_t>(control ? 'x' : code));
+        }
+        con.move_cursor(1, 6);
+        con.write("\xbe\xc4\xb3\xda\xb0\x82\x9b\x01");
+    };
+    auto run = run_piped(every_glyph, "", PrintedText::ascii);
+    EXPECT_EQ(run.status, 0);
+    for (std::size_t i = 0; i < run.printed.size(); ++i)
+        EXPECT_LT(static_cast<unsigned char>(run.printed[i]), 0x80) << "byte " << i;
+    EXPECT_NE(run.printed.find("\n\n+-|+#eco\n"), std::string::npos) << run.printed;
+    EXPECT_NE(run_piped(every_glyph, "").printed.find("\u255b\u2500\u2502\u250c\u2591\u00e9\u00a2\u263a\n"),
+              std::string::npos);
 }
 
 TEST(PipeBackend, TheEndOfTheInputWhileWaitingEndsTheRunAt124) {

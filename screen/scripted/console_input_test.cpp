@@ -179,7 +179,7 @@ TEST(WholeNumber, AnInvalidNumberEndsTheRunWithTheMessageAtTheCursor) {
     EXPECT_EQ(run.text.cursor_y(), 3);
 }
 
-TEST(ReadKey, KeysWithoutACharacterGiveZeroThenTheScanCode) {
+TEST(ConsoleReadKey, KeysWithoutACharacterGiveZeroThenTheScanCode) {
     std::vector<int> codes;
     auto run = run_scripted(
         [&](Console& con) {
@@ -190,7 +190,7 @@ TEST(ReadKey, KeysWithoutACharacterGiveZeroThenTheScanCode) {
     EXPECT_EQ(codes, (std::vector<int>{0, 72, 0, 80, 0, 75, 0, 77, 0, 65, 0, 97, 'a'}));
 }
 
-TEST(ReadKey, KeyWaitingSeesTheScanCodeStillWaitingAndConsumesNothing) {
+TEST(ConsoleReadKey, KeyWaitingSeesTheScanCodeStillWaitingAndConsumesNothing) {
     std::vector<int> seen;
     run_scripted(
         [&](Console& con) {

@@ -42,6 +42,13 @@ std::string visible(std::string_view text) {
     return out;
 }
 
+// A token as a fault names it: a long one by its start, so that a message
+// stays a line however long the token (a megabyte of letters by mistake).
+std::string shown(std::string_view token) {
+    constexpr std::size_t longest = 40;
+    return token.size() <= longest ? std::string(token) : std::string(token.substr(0, longest)) + "...";
+}
+
 [[noreturn]] void fault(int line, const std::string& what) {
     throw ScriptError{"key script line " + std::to_string(line) + ": " + visible(what)};
 }
@@ -168,7 +175,7 @@ private:
     long long number(const Token& t, std::string_view what, long long lo, long long hi) {
         const Token& a = argument(t, what);
         auto v = whole(a.text, lo, hi);
-        if (!v) fault(a.line, t.text + ": '" + a.text + "' is not " + std::string(what));
+        if (!v) fault(a.line, t.text + ": '" + shown(a.text) + "' is not " + std::string(what));
         return *v;
     }
 
@@ -179,7 +186,7 @@ private:
     void text(const Token& t) {
         started_ = true;
         auto codes = cp437_codes(t.text);
-        if (!codes) fault(t.line, "\"" + t.text + "\" holds a character code page 437 does not have");
+        if (!codes) fault(t.line, "\"" + shown(t.text) + "\" holds a character code page 437 does not have");
         for (char c : *codes) add(ScriptEvent::Kind::keys, std::string(1, c));
     }
 
@@ -195,7 +202,7 @@ private:
         } else {
             const Token& a = argument(t, "a time HH:MM:SS.CC");
             auto c = clock_time(a.text);
-            if (!c) fault(a.line, "clock: '" + a.text + "' is not a time HH:MM:SS.CC");
+            if (!c) fault(a.line, "clock: '" + shown(a.text) + "' is not a time HH:MM:SS.CC");
             script_.clock = *c;
         }
     }
@@ -211,14 +218,14 @@ private:
         } else if (w == "snap") {
             const Token& a = argument(t, "a name");
             if (!good_snapshot_name(a.text))
-                fault(a.line, "snap: '" + a.text +
+                fault(a.line, "snap: '" + shown(a.text) +
                                   "' is no snapshot name (letters, digits, _ - ., not starting with '.', not 'final')");
             add(ScriptEvent::Kind::snapshot, {}, a.text);
         } else if (w == "Break") {
             add(ScriptEvent::Kind::ctrl_break, {});
         } else if (w.starts_with("code:") || w.starts_with("scan:")) {
             auto n = whole(std::string_view(w).substr(5), 0, 255);
-            if (!n) fault(t.line, "'" + w + "': the number must be 0-255");
+            if (!n) fault(t.line, "'" + shown(w) + "': the number must be 0-255");
             auto c = static_cast<std::uint8_t>(*n);
             add(ScriptEvent::Kind::keys, w[0] == 'c' ? one_code(c) : extended(c));
         } else if (auto k = named_key(w)) {
@@ -226,7 +233,7 @@ private:
         } else if (auto codes = cp437_codes(w); codes && codes->size() == 1) {
             add(ScriptEvent::Kind::keys, *codes);
         } else {
-            fault(t.line, "unknown token '" + w + "' (text of several keys goes in quotes)");
+            fault(t.line, "unknown token '" + shown(w) + "' (text of several keys goes in quotes)");
         }
     }
 

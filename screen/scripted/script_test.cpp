@@ -135,5 +135,21 @@ TEST(KeyScript, FaultsNameTheirLine) {
     }
 }
 
+TEST(KeyScript, AFaultNamesALongTokenByItsStart) {
+    // A megabyte of letters with no blank between them (a script pasted
+    // without its quotes) is named in a message of one short line.
+    const std::string letters(1'000'000, 'x');
+    for (const std::string& script : {"wait 5 " + letters, "\"" + letters + "\u20ac\"", "snap " + letters + "/"}) {
+        try {
+            parse_script(script);
+            ADD_FAILURE() << "no fault for a script of " << script.size() << " bytes";
+        } catch (const ScriptError& e) {
+            EXPECT_LT(e.message.size(), 200u) << e.message.substr(0, 300);
+            EXPECT_NE(e.message.find("line 1: "), std::string::npos) << e.message;
+            EXPECT_NE(e.message.find(std::string(40, 'x') + "..."), std::string::npos) << e.message;
+        }
+    }
+}
+
 } // namespace
 } // namespace screen

@@ -7,7 +7,8 @@
 // as the clock reaches them: a snapshot is written as the screen stands
 // then, a key joins the keys that have arrived, a break is noted. When the
 // program waits for a key the script will never give, the run ends
-// (InputExhausted).
+// (InputExhausted). With an animation, every present is kept for it too
+// (animation.h), and it is written at the end.
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "screen/core/signals.h"
+#include "screen/scripted/animation.h"
 #include "screen/scripted/script.h"
 #include "screen/scripted/scripted_backend.h"
 #include "screen/scripted/snapshot.h"
@@ -27,9 +29,10 @@ namespace {
 
 class ScriptedBackend final : public Backend {
 public:
-    ScriptedBackend(Script script, std::string dump_dir, bool own_signals)
+    ScriptedBackend(Script script, std::string dump_dir, bool own_signals, std::string animation)
         : script_(std::move(script)), dump_dir_(std::move(dump_dir)), taken_(script_.events.size(), false),
           own_signals_(own_signals) {
+        if (!animation.empty()) animation_.emplace(std::move(animation));
         if (own_signals_) core::signals::install(core::signals::Scope::pipe);
     }
     ~ScriptedBackend() override {
@@ -48,6 +51,7 @@ public:
         if (frame.graphics && (!graphics_ || graphics_->version() != frame.graphics->version()))
             graphics_ = *frame.graphics;
         in_graphics_ = frame.graphics != nullptr;
+        if (animation_) animation_->show(frame, now_);
     }
 
     std::string poll_keys(Wait wait) override {
@@ -100,6 +104,10 @@ public:
         present(frame);
         pass_until(now_);
         snapshot("final", now_, status);
+        if (animation_) {
+            std::optional<OutputFailure> failed = animation_->write(now_);
+            if (failed && !failed_) failed_ = std::move(failed);
+        }
         return failed_;
     }
 
@@ -162,14 +170,16 @@ private:
     std::optional<TextScreen> text_;
     std::optional<Framebuffer> graphics_;
     bool in_graphics_ = false;
-    std::optional<OutputFailure> failed_; // the first snapshot not written
+    std::optional<OutputFailure> failed_; // the first snapshot (or the animation) not written
+    std::optional<Animation> animation_;
     bool own_signals_;
 };
 
 } // namespace
 
-std::unique_ptr<Backend> make_scripted_backend(std::string_view script, const std::string& dump_dir, bool own_signals) {
-    return std::make_unique<ScriptedBackend>(parse_script(script), dump_dir, own_signals);
+std::unique_ptr<Backend> make_scripted_backend(std::string_view script, const std::string& dump_dir, bool own_signals,
+                                               const std::string& animation) {
+    return std::make_unique<ScriptedBackend>(parse_script(script), dump_dir, own_signals, animation);
 }
 
 } // namespace screen

@@ -16,12 +16,13 @@ struct ScriptError {
 };
 
 // A key script (the DVANAST_KEYS language) on a virtual clock, snapshots
-// into dump_dir when it is not empty. Throws ScriptError for a script it
-// cannot read. With `own_signals` (a program's run, not a test's) it takes
-// the process's signals as a pipe run does: SIGINT is a Ctrl+Break too, an
-// ending signal removes unfinished output files, a file over the size
-// limit fails its write.
+// into dump_dir when it is not empty, the run's animation into the GIF
+// file `animation` at its end when that is not empty (animation.h).
+// Throws ScriptError for a script it cannot read. With `own_signals` (a
+// program's run, not a test's) it takes the process's signals as a pipe
+// run does: SIGINT is a Ctrl+Break too, an ending signal removes
+// unfinished output files, a file over the size limit fails its write.
 std::unique_ptr<Backend> make_scripted_backend(std::string_view script, const std::string& dump_dir,
-                                               bool own_signals = false);
+                                               bool own_signals = false, const std::string& animation = {});
 
 } // namespace screen

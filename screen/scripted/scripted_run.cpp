@@ -6,8 +6,9 @@
 
 namespace screen {
 
-ScriptedRun run_scripted(const MainBlock& main_block, std::string_view script, const std::string& dump_dir) {
-    auto con = std::make_unique<Console>(make_scripted_backend(script, dump_dir));
+ScriptedRun run_scripted(const MainBlock& main_block, std::string_view script, const std::string& dump_dir,
+                         const std::string& animation) {
+    auto con = std::make_unique<Console>(make_scripted_backend(script, dump_dir, false, animation));
     ScriptedRun run;
     run.status = run_block(*con, main_block, run.message);
     run.text = con->text();

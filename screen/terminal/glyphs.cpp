@@ -60,6 +60,26 @@ AsciiGlyph ascii_glyph(std::uint8_t code) {
     return {e[0], false};
 }
 
+char plain_ascii_glyph(std::uint8_t code) {
+    const AsciiGlyph g = ascii_glyph(code);
+    if (!g.line_drawing) return g.ch;
+    switch (g.ch) {
+    case 'q': return '-';
+    case 'x': return '|';
+    case 'j': case 'k': case 'l': case 'm': case 'n': case 't': case 'u': case 'v': case 'w': return '+';
+    case 'a': return '#'; // the shade
+    case '`': return '*'; // the diamond
+    case '~': return '.'; // the dot
+    case 'f': return 'o'; // degrees
+    case 'g': return '+'; // plus-minus
+    case 'y': return '<'; // less or equal
+    case 'z': return '>'; // greater or equal
+    case '{': return 'n'; // pi
+    case '}': return 'L'; // the pound
+    default: return '?';
+    }
+}
+
 bool locale_is_utf8(std::string_view locale) {
     const std::size_t dot = locale.find('.');
     if (dot == std::string_view::npos) return false;

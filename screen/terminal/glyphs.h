@@ -4,7 +4,9 @@
 // the DEC special graphics set (switched in with ESC ( 0, out with ESC ( B;
 // double lines become single ones), every other glyph as the plain ASCII
 // letter or sign that looks closest (an accented letter as its letter).
-// Pure.
+// Where no control sequence may be written at all (printed text, a
+// terminal that can do nothing), the DEC characters too become plain ASCII
+// signs like them. Pure.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,11 @@ struct AsciiGlyph {
     bool line_drawing;
 };
 AsciiGlyph ascii_glyph(std::uint8_t code);
+
+// The glyph of `code` in plain ASCII alone (32-126): as ascii_glyph, a box
+// line or a corner as - | or +, a shade as #, and the other signs of the
+// DEC set as the ASCII sign most like them.
+char plain_ascii_glyph(std::uint8_t code);
 
 inline constexpr std::string_view line_drawing_on = "\x1b(0";
 inline constexpr std::string_view line_drawing_off = "\x1b(B";

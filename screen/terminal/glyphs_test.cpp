@@ -48,5 +48,26 @@ TEST(Glyphs, BoxLinesAreTheLineDrawingSetsAndTheRestPlainAscii) {
     }
 }
 
+// Printed text takes no control sequence: the DEC characters become signs like them.
+TEST(Glyphs, PlainAsciiHasSignsForTheLineDrawingSet) {
+    struct Case {
+        std::uint8_t code;
+        char ch;
+    };
+    const Case cases[] = {
+        {196, '-'}, {205, '-'}, {179, '|'}, {186, '|'}, {218, '+'}, {190, '+'}, {197, '+'}, {206, '+'},
+        {176, '#'}, {178, '#'}, {4, '*'}, {7, '.'}, {248, 'o'}, {241, '+'}, {242, '>'}, {243, '<'},
+        {227, 'n'}, {156, 'L'}, {'A', 'A'}, {130, 'e'}, {219, '#'}, {0, ' '},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plain_ascii_glyph(c.code), c.ch) << int(c.code);
+    for (int code = 0; code < 256; ++code) {
+        const char ch = plain_ascii_glyph(static_cast<std::uint8_t>(code));
+        EXPECT_TRUE(ch >= 32 && ch < 127) << code;
+        if (ascii_glyph(static_cast<std::uint8_t>(code)).line_drawing) {
+            EXPECT_NE(ch, '?') << code << " has no sign";
+        }
+    }
+}
+
 } // namespace
 } // namespace screen

@@ -5,19 +5,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <sstream>
 
 #include "screen/core/utf8.h"
@@ -175,94 +168,38 @@ std::string VirtualTerminal::differences(const TextScreen& model, int top) const
 
 // The child.
 
-PtyChild::PtyChild(const std::function<int()>& child, int rows, int columns,
-                   const std::vector<std::pair<std::string, std::string>>& environment)
-    : terminal_(rows, columns) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
-    tcgetattr(slave_, &settings_before_);
-    flags_before_ = fcntl(slave_, F_GETFL);
-    int report[2];
-    if (pipe(report) != 0) return;
-    std::fflush(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-        // The session leader plays the shell: the program runs in a process
-        // group of its own in the foreground, so that a stop signal stops it
-        // as it would under a shell with job control (a process group without
-        // a parent in the session is orphaned, and the kernel drops its
-        // stops). The leader reports the program's stops and end as its own.
-        close(report[0]);
-        setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
-        pid_t program = fork();
-        if (program == 0) {
-            close(report[1]);
-            setpgid(0, 0);
-            signal(SIGTTOU, SIG_IGN); // a background group may take the terminal only so
-            tcsetpgrp(slave_, getpid());
-            signal(SIGTTOU, SIG_DFL);
-            dup2(slave_, 0);
-            dup2(slave_, 1);
-            dup2(slave_, 2);
-            close(master_);
-            close(slave_);
-            unsetenv("LC_ALL");
-            unsetenv("LC_CTYPE");
-            setenv("LANG", "C.UTF-8", 1);
-            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-            _exit(child());
-        }
-        setpgid(program, program);
-        ssize_t sent = write(report[1], &program, sizeof program);
-        close(report[1]);
-        close(master_);
-        if (sent != sizeof program) _exit(127);
-        for (;;) {
-            int status = 0;
-            if (waitpid(program, &status, WUNTRACED) < 0) {
-                if (errno == EINTR) continue;
-                _exit(127);
-            }
-            if (WIFSTOPPED(status)) {
-                raise(SIGSTOP); // until the test continues both
-            } else if (WIFEXITED(status)) {
-                _exit(WEXITSTATUS(status));
-            } else if (WIFSIGNALED(status)) {
-                rlimit none{0, 0};
-                setrlimit(RLIMIT_CORE, &none);
-                signal(WTERMSIG(status), SIG_DFL);
-                raise(WTERMSIG(status));
-                _exit(128 + WTERMSIG(status));
-            }
-        }
-    }
-    close(report[1]);
-    if (pid_ > 0) {
-        ssize_t got;
-        do got = read(report[0], &program_, sizeof program_);
-        while (got < 0 && errno == EINTR);
-        if (got != sizeof program_) program_ = -1;
-    }
-    close(report[0]);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+namespace {
+
+test_support::Spawn with_terminal(test_support::Spawn spawn) {
+    if (!spawn.terminal) spawn.terminal = test_support::TerminalSize{};
+    // The terminal is UTF-8; an environment of the spawn's own comes after.
+    spawn.environment.insert(spawn.environment.begin(),
+                             {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", "C.UTF-8"}});
+    return spawn;
 }
 
-PtyChild::~PtyChild() {
-    if (pid_ > 0 && !end_) {
-        if (program_ > 0) kill(program_, SIGKILL);
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
+test_support::Spawn routine_spawn(const std::function<int()>& child, int rows, int columns,
+                                  const std::vector<std::pair<std::string, std::string>>& environment) {
+    test_support::Spawn spawn{.routine = child, .terminal = test_support::TerminalSize{rows, columns}};
+    for (const auto& [name, value] : environment) spawn.environment.emplace_back(name, value);
+    return spawn;
 }
+
+} // namespace
+
+PtyChild::PtyChild(const std::function<int()>& child, int rows, int columns,
+                   const std::vector<std::pair<std::string, std::string>>& environment)
+    : PtyChild(routine_spawn(child, rows, columns, environment)) {}
+
+PtyChild::PtyChild(test_support::Spawn spawn)
+    : terminal_(spawn.terminal ? spawn.terminal->rows : 25, spawn.terminal ? spawn.terminal->columns : 80),
+      child_(with_terminal(std::move(spawn))) {}
+
+PtyChild::~PtyChild() = default;
 
 void PtyChild::type(std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t n = write(master_, bytes.data(), bytes.size());
+        ssize_t n = write(child_.terminal(), bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
             pump(1);
@@ -282,27 +219,25 @@ void PtyChild::answer_queries(bool answer) {
     }
 }
 
-void PtyChild::send_signal(int signal) {
-    if (pid_ <= 0 || end_) return;
-    if (program_ > 0) kill(program_, signal);
-    if (signal == SIGCONT) kill(pid_, SIGCONT); // the leader stopped with it
-}
+void PtyChild::send_signal(int signal) { child_.signal(signal); }
+
+void PtyChild::send_signal_to_group(int signal) { child_.signal_group(signal); }
 
 void PtyChild::resize(int rows, int columns) {
     terminal_.resize(rows, columns);
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
-    ioctl(master_, TIOCSWINSZ, &size); // the kernel sends SIGWINCH to the child's group
+    ioctl(child_.terminal(), TIOCSWINSZ, &size); // the kernel sends SIGWINCH to the child's group
 }
 
 bool PtyChild::pump(int wait_ms) {
-    pollfd p{master_, POLLIN, 0};
+    pollfd p{child_.terminal(), POLLIN, 0};
     int r = poll(&p, 1, wait_ms);
     if (r > 0 && (p.revents & POLLIN)) {
         char buf[4096];
         for (;;) {
-            ssize_t n = read(master_, buf, sizeof buf);
+            ssize_t n = read(child_.terminal(), buf, sizeof buf);
             if (n <= 0) break;
             terminal_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
         }
@@ -310,19 +245,11 @@ bool PtyChild::pump(int wait_ms) {
         if (!answering_) kept_replies_ += replies;
         else if (!replies.empty()) type(replies);
     }
-    if (!end_) {
-        int status = 0;
-        while (!end_ && waitpid(pid_, &status, WNOHANG | WUNTRACED | WCONTINUED) == pid_) {
-            if (WIFSTOPPED(status)) stopped_ = true;
-            else if (WIFCONTINUED(status)) stopped_ = false;
-            else end_ = WIFEXITED(status) ? ChildEnd{true, WEXITSTATUS(status)} : ChildEnd{false, WTERMSIG(status)};
-        }
-    }
-    return !end_ || r > 0;
+    return !child_.ended() || r > 0;
 }
 
 bool PtyChild::wait_until(const std::function<bool(const VirtualTerminal&)>& seen, int timeout_ms) {
-    if (pid_ <= 0) return false;
+    if (child_.pid() <= 0) return false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         if (seen(terminal_)) return true;
@@ -332,13 +259,13 @@ bool PtyChild::wait_until(const std::function<bool(const VirtualTerminal&)>& see
 }
 
 std::optional<ChildEnd> PtyChild::wait_end(int timeout_ms) {
-    if (pid_ <= 0) return std::nullopt;
+    if (child_.pid() <= 0) return std::nullopt;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!end_ && std::chrono::steady_clock::now() < deadline) pump(10);
-    while (end_ && pump(0)) {
+    while (!child_.ended() && std::chrono::steady_clock::now() < deadline) pump(10);
+    while (child_.end() && pump(0)) {
         // the last of the output, written before the end
     }
-    return end_;
+    return child_.end();
 }
 
 bool PtyChild::settle(const std::function<bool(const PtyChild&)>& seen, int timeout_ms) {
@@ -352,11 +279,11 @@ bool PtyChild::settle(const std::function<bool(const PtyChild&)>& seen, int time
 
 termios PtyChild::settings_now() const {
     termios t{};
-    tcgetattr(slave_, &t);
+    tcgetattr(child_.child_terminal(), &t);
     return t;
 }
 
-int PtyChild::flags_now() const { return fcntl(slave_, F_GETFL); }
+int PtyChild::flags_now() const { return fcntl(child_.child_terminal(), F_GETFL); }
 
 std::string settings_differences(const termios& a, const termios& b) {
     std::ostringstream out;

@@ -1,7 +1,8 @@
 // For tests: a terminal in memory (libvterm) that reads what a backend
 // wrote and shows it back as cells, and a child process run on a real
-// pseudo-terminal whose output that terminal reads. Tests compare what a
-// person would see there with the model. Linked into tests only.
+// pseudo-terminal (by the tests' one runner) whose output that terminal
+// reads. Tests compare what a person would see there with the model.
+// Linked into tests only.
 #pragma once
 
 #include <sys/types.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "screen/model/text_screen.h"
+#include "tests/support/child_process.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -88,23 +90,21 @@ private:
 
 // How a child on a pseudo-terminal ended: its exit status, or the signal
 // that killed it.
-struct ChildEnd {
-    bool exited = false;
-    int status = 0;  // exit status when exited, else the signal
-    friend bool operator==(const ChildEnd&, const ChildEnd&) = default;
-};
+using ChildEnd = test_support::ChildEnd;
 
-// `child` run in a forked process, the foreground job of a new
-// pseudo-terminal of rows x columns (standard input, output and error, and
-// the controlling terminal) whose session leader waits for it like a shell;
-// what it returns is its exit status. The parent reads its output into a
-// VirtualTerminal and answers its queries (unless told not to). The child
-// runs in the C.UTF-8 locale, as the terminal is UTF-8, unless its
-// environment names another.
+// A child started as the foreground job of a new pseudo-terminal of rows x
+// columns (standard input, output and error, and the controlling terminal)
+// whose session leader waits for it like a shell. The parent reads its
+// output into a VirtualTerminal and answers its queries (unless told not
+// to). The child runs in the C.UTF-8 locale, as the terminal is UTF-8,
+// unless its environment names another.
 class PtyChild {
 public:
+    // `child` run in a forked process; what it returns is its exit status.
     PtyChild(const std::function<int()>& child, int rows = 25, int columns = 80,
              const std::vector<std::pair<std::string, std::string>>& environment = {});
+    // Any spawn, on a terminal of its size (25 x 80 unless it gives one).
+    explicit PtyChild(test_support::Spawn spawn);
     ~PtyChild(); // a child still running is killed
     PtyChild(const PtyChild&) = delete;
     PtyChild& operator=(const PtyChild&) = delete;
@@ -120,11 +120,15 @@ public:
     void answer_queries(bool answer);
     // A signal to the program (SIGCONT continues the session leader too).
     void send_signal(int signal);
+    // A signal to the program's whole process group, as `kill -SIG -PGID` sends it.
+    void send_signal_to_group(int signal);
+    // The program's process, or -1 when it could not be started.
+    pid_t program() const { return child_.pid(); }
     // The terminal made a new size (the child gets SIGWINCH).
     void resize(int rows, int columns);
 
     // True while the program is stopped (SIGTSTP, SIGSTOP) as last seen by a wait.
-    bool stopped() const { return stopped_; }
+    bool stopped() const { return child_.stopped(); }
 
     // Reads the child's output until `seen` holds for the terminal; false
     // when `timeout_ms` passed first or the child ended without it.
@@ -138,24 +142,17 @@ public:
 
     // The terminal's settings and the file status flags of the child's
     // standard input, as they were before the child started and as they are now.
-    const termios& settings_before() const { return settings_before_; }
-    int flags_before() const { return flags_before_; }
+    const termios& settings_before() const { return child_.settings_before(); }
+    int flags_before() const { return child_.flags_before(); }
     termios settings_now() const;
     int flags_now() const;
 
 private:
     bool pump(int wait_ms); // false once nothing more can come
-    int master_ = -1;
-    int slave_ = -1; // kept open: the same open file as the child's standard input
-    pid_t pid_ = -1;     // the session leader
-    pid_t program_ = -1; // the child running `child`
-    std::optional<ChildEnd> end_;
-    bool stopped_ = false;
+    VirtualTerminal terminal_;
+    test_support::ChildProcess child_;
     bool answering_ = true;
     std::string kept_replies_;
-    termios settings_before_{};
-    int flags_before_ = 0;
-    VirtualTerminal terminal_;
 };
 
 // The same settings, field by field ("" when equal, else what differs).

@@ -5,34 +5,27 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 namespace screen::harness {
 
 bool have_tool(const char* tool) {
-    const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    const auto found = test_support::run_to_end({.command = {"sh", "-c", std::string("command -v ") + tool},
+                                                 .output = test_support::Stream::null(),
+                                                 .error = test_support::Stream::null()});
+    return found.end() == test_support::ChildEnd{true, 0};
 }
 
 XServer::XServer(const std::string& screen_size) {
     int fds[2];
     if (::pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]); // made before the fork: the child only execs
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::close(fds[0]);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_size.c_str(), "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC); // the write end alone goes to the server
+    server_.emplace(test_support::Spawn{
+        .command = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen_size, "-nolisten", "tcp"},
+        .output = test_support::Stream::null(),
+        .error = test_support::Stream::null()});
     ::close(fds[1]);
     std::string number;
     char ch;
@@ -48,9 +41,9 @@ XServer::XServer(const std::string& screen_size) {
 }
 
 XServer::~XServer() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
+    if (server_) {
+        server_->signal(SIGTERM); // it removes its lock file and socket
+        server_->wait();
     }
 }
 

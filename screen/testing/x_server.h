@@ -4,9 +4,10 @@
 // Linked into tests only.
 #pragma once
 
-#include <sys/types.h>
-
+#include <optional>
 #include <string>
+
+#include "tests/support/child_process.h"
 
 namespace screen::harness {
 
@@ -26,7 +27,7 @@ public:
     const std::string& display() const { return display_; }
 
 private:
-    pid_t pid_ = -1;
+    std::optional<test_support::ChildProcess> server_;
     std::string display_;
 };
 

@@ -17,6 +17,7 @@ EM_JS(void, page_show_picture, (const std::uint8_t* rgb, int width, int height),
 EM_JS(void, page_show_cursor, (int column, int row, int ink), {
     Module.page.showCursor(column, row, ink);
 });
+EM_JS(void, page_show_text, (const char* rows), { Module.page.showText(UTF8ToString(rows)); });
 EM_JS(double, page_now, (), { return performance.now(); });
 EM_ASYNC_JS(int, page_wait_for_input, (double deadline), {
     return (await Module.page.waitForInput(deadline)) ? 1 : 0;
@@ -63,6 +64,7 @@ void show_picture(const Image& picture) {
     page_show_picture(picture.rgb.data(), picture.width, picture.height);
 }
 void show_cursor(int column, int row, int ink) { page_show_cursor(column, row, ink); }
+void show_text(const std::string& rows) { page_show_text(rows.c_str()); }
 
 double now_ms() { return page_now(); }
 bool wait_for_input(double deadline_ms) { return page_wait_for_input(deadline_ms) != 0; }

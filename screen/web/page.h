@@ -28,6 +28,9 @@ constexpr Nanos run_nanos(double page_ms) { return static_cast<Nanos>(page_ms * 
 // column, row (1-based); a column of 0 shows no cursor.
 void show_picture(const Image& picture);
 void show_cursor(int column, int row, int ink);
+// The screen's text as the page gives it to read and to copy: the 25 rows
+// as UTF-8, each ended by a line feed (the scripted mode's .txt).
+void show_text(const std::string& rows);
 
 double now_ms();                               // the page's monotonic clock (performance.now)
 // Until a key or a Ctrl+Break has arrived, or the clock reads deadline_ms

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "tests/bad_input/program_run.h"
+#include "tests/support/fifo_feed.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -104,8 +106,8 @@ void run_rows(const std::string& program, const std::vector<Row>& table) {
         for (const auto& [name, bytes] : row.given) folder.put(name, bytes);
         for (const auto& [name, bytes] : row.outside) outside.put(name, bytes);
         if (row.setup) row.setup(folder.path(), outside.path());
-        std::optional<bad_input::Feeder> feeder;
-        if (row.feed) feeder.emplace([&] { row.feed(folder.path()); });
+        std::optional<test_support::ChildProcess> feeder;
+        if (row.feed) feeder.emplace(test_support::feeding([&] { row.feed(folder.path()); }));
         bad_input::Run run = bad_input::run_program(program, folder.path(), "x", false, {.memory = 0, .seconds = 20});
         feeder.reset();
         EXPECT_EQ(run.status, row.status) << row.what << "\n" << run.err;
@@ -113,8 +115,8 @@ void run_rows(const std::string& program, const std::vector<Row>& table) {
         EXPECT_EQ(run.out, "") << row.what;
         Files afterwards = row.given;
         for (const auto& [name, bytes] : row.written) afterwards[name] = bytes;
-        bad_input::expect_files(folder.path(), afterwards, row.what);
-        bad_input::expect_files(outside.path(), row.outside, row.what + " (elsewhere)");
+        test_support::expect_files(folder.path(), afterwards, row.what);
+        test_support::expect_files(outside.path(), row.outside, row.what + " (elsewhere)");
     }
 }
 
@@ -153,6 +155,14 @@ void make_fifo(const bad_input::fs::path& folder, const char* name) { ::mkfifo((
 
 TEST(BadFilmFiles, FilmFees) {
     const std::string hundred = records(100, [](int i) { return "0 0 " + std::to_string(101 - i); });
+    // 24 rows of the 100, then the empty line and the heading scroll the first two away.
+    const std::vector<std::string> hundred_shown = rows(
+        [] {
+            std::vector<std::string> r;
+            for (int d = 3; d <= 24; ++d) r.push_back(fee_row("Film " + std::to_string(101 - d), std::to_string(d) + ".0"));
+            return r;
+        }(),
+        "", heading_fees, "0.0");
     const std::vector<Row> table = {
         {"a decimal comma", fees_given(fixture("filmy_decimal_comma.txt")), 106, {runtime(106)}, {}},
         {"a ; right after a number", fees_given(fixture("filmy_semicolon_after_number.txt")), 106,
@@ -171,17 +181,17 @@ TEST(BadFilmFiles, FilmFees) {
         {"a number missing at the end", fees_given(fixture("filmy_number_missing_at_end.txt")), 0,
          {fee_row("Dom", "-7.0"), fee_row("Hra", "3.0"), "", heading_fees, "Dom", "4.0"},
          fees_written("Hra;Edo;1 2 5")},
-        // 24 rows of the 100, then the empty line and the heading scroll the first two away.
-        {"100 records", fees_given(hundred), 0,
-         rows(
-             [] {
-                 std::vector<std::string> r;
-                 for (int d = 3; d <= 24; ++d) r.push_back(fee_row("Film " + std::to_string(101 - d), std::to_string(d) + ".0"));
-                 return r;
-             }(),
-             "", heading_fees, "0.0"),
-         fees_written("Film 1;Edo;0 0 100")},
+        {"100 records", fees_given(hundred), 0, hundred_shown, fees_written("Film 1;Edo;0 0 100")},
         {"101 records", fees_given(hundred + "Film 101;Edo;0 0 0\r\n"), 201, {runtime(201)}, {}},
+        // An empty last line begins a record that the end cuts off: dropped
+        // below 100 films, but after the 100th it is a 101st. A Ctrl-Z there
+        // is the end of the file, and begins none.
+        {"an empty last line", fees_given("Hra;Edo;1 2 5\r\nDom;Edo;4 5 6\r\n\r\n"), 0,
+         {fee_row("Dom", "1.0"), fee_row("Hra", "3.0"), "", heading_fees, "0.0"}, fees_written("Hra;Edo;1 2 5")},
+        {"100 records and an empty last line", fees_given(hundred + "\r\n"), 201, {runtime(201)}, {}},
+        {"100 records and a last line with one ;", fees_given(hundred + "Film;Edo\r\n"), 201, {runtime(201)}, {}},
+        {"100 records and a Ctrl-Z", fees_given(hundred + "\x1a\r\n"), 0, hundred_shown,
+         fees_written("Film 1;Edo;0 0 100")},
         {"a line of 100 000 characters", fees_given(long_title + ";Edo Vlkolinsky;5 1 2\r\n"), 0,
          rows(fee_row(std::string(40, 'a'), "1.0"), "", heading_fees, wrapped(shown_title), "5.0"),
          // 255 characters and the inserted letter are cut to 255: one "a" fewer comes back.
@@ -213,7 +223,7 @@ TEST(BadFilmFiles, FilmFees) {
              make_fifo(f, "filmy.txt");
          },
          {}, [](const bad_input::fs::path& f) {
-             bad_input::feed_fifo_each_open(f / "filmy.txt", {"Hra;Edo;1 2", " 5\r", "\nDom;Edo Vlkolinsky;9 1 5\r\n"}, 3);
+             test_support::feed_fifo_each_open(f / "filmy.txt", {"Hra;Edo;1 2", " 5\r", "\nDom;Edo Vlkolinsky;9 1 5\r\n"}, 3);
          }},
     };
     run_rows("film_fees", table);
@@ -269,6 +279,13 @@ const Files counts_written = {{"filmy1.txt", "Hra\r\n"}};
 
 TEST(BadFilmFiles, FilmCounts) {
     const std::string hundred = records(100, [](int i) { return std::to_string(i) + " 0 0 0"; });
+    const std::vector<std::string> hundred_shown = rows(
+        [] {
+            std::vector<std::string> r;
+            for (int s = 22; s >= 1; --s) r.push_back(count_row("Film " + std::to_string(s), s));
+            return r;
+        }(),
+        "", heading_counts, "0");
     const std::vector<Row> table = {
         {"a decimal comma", counts_given(fixture("nfilmov_decimal_comma.txt")), 106, {runtime(106)}, {}},
         {"a decimal point", counts_given(fixture("nfilmov_decimal_point.txt")), 106, {runtime(106)}, {}},
@@ -283,16 +300,13 @@ TEST(BadFilmFiles, FilmCounts) {
          {runtime(106)}, {}},
         {"numbers missing at the end", counts_given(fixture("nfilmov_number_missing_at_end.txt")), 0,
          {count_row("Dom", 11), count_row("Hra", 10), "", heading_counts, "Dom", "1"}, counts_written},
-        {"100 records", counts_given(hundred), 0,
-         rows(
-             [] {
-                 std::vector<std::string> r;
-                 for (int s = 22; s >= 1; --s) r.push_back(count_row("Film " + std::to_string(s), s));
-                 return r;
-             }(),
-             "", heading_counts, "0"),
-         counts_written},
+        {"100 records", counts_given(hundred), 0, hundred_shown, counts_written},
         {"101 records", counts_given(hundred + "Film 101;Edo;0 0 0 0\r\n"), 201, {runtime(201)}, {}},
+        {"an empty last line", counts_given("Hra;Edo;1 2 3 4\r\nDom;Edo;1 1 1 1\r\n\r\n"), 0,
+         {count_row("Hra", 10), count_row("Dom", 4), "", heading_counts, "0"}, counts_written},
+        {"100 records and an empty last line", counts_given(hundred + "\r\n"), 201, {runtime(201)}, {}},
+        {"100 records and a last line with one ;", counts_given(hundred + "Film;Edo\r\n"), 201, {runtime(201)}, {}},
+        {"100 records and a Ctrl-Z", counts_given(hundred + "\x1a\r\n"), 0, hundred_shown, counts_written},
         {"a line of 100 000 characters", counts_given(long_title + ";Edo Vlkolinsky;1 2 3 4\r\n"), 0,
          rows(count_row(std::string(40, 'a'), 10), "", heading_counts, wrapped(shown_title), "1"), counts_written},
         // A whole number is read from at most 32 characters: 32 digits are beyond 32 bits.

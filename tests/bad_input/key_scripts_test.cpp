@@ -36,9 +36,9 @@ TEST(BadKeyScripts, AreRefusedWithStatusTwo) {
          "key script line 1: unknown token '\\x1B[2J' (text of several keys goes in quotes)"},
     };
     for (const Row& r : rows) {
-        Launch how;
-        how.key_path = r.path;
-        const bad_input::Run run = launch("star_wave", folder.path(), how);
+        test_support::Spawn spawn = test_support::program_in("star_wave", folder.path());
+        spawn.environment.emplace_back("DVANAST_KEYS", r.path);
+        const bad_input::Run run = launch(spawn);
         EXPECT_EQ(run.status, 2) << r.what;
         EXPECT_EQ(run.err, "star_wave: " + r.message + "\n") << r.what;
         EXPECT_EQ(run.out, "") << r.what;

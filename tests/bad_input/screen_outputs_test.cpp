@@ -5,8 +5,6 @@
 // snapshot's name is followed.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,19 +21,21 @@ TEST(ScreenOutputs, AScreenThatCannotBePrintedIsAFailure) {
     folder.put("keys", "x"); // piped: star_wave ends at its first pause
     struct Row {
         const char* what;
-        std::string standard_output;
+        test_support::Stream standard_output;
         int status;
         std::string message;
     };
     const std::vector<Row> rows = {
-        {"standard output on a full device", "/dev/full", 28, "star_wave: the screen could not be written: No space left on device\n"},
-        {"standard output closed", "closed", 9, "star_wave: the screen could not be written: Bad file descriptor\n"},
+        {"standard output on a full device", test_support::Stream::file("/dev/full"), 28,
+         "star_wave: the screen could not be written: No space left on device\n"},
+        {"standard output closed", test_support::Stream::closed(), 9,
+         "star_wave: the screen could not be written: Bad file descriptor\n"},
     };
     for (const Row& r : rows) {
-        Launch how;
-        how.standard_output = r.standard_output;
-        how.standard_input = (folder.path() / "keys").string();
-        const bad_input::Run run = launch("star_wave", folder.path(), how);
+        test_support::Spawn spawn = test_support::program_in("star_wave", folder.path());
+        spawn.input = test_support::Stream::file(folder.path() / "keys");
+        spawn.output = r.standard_output;
+        const bad_input::Run run = launch(spawn);
         EXPECT_EQ(run.status, r.status) << r.what;
         EXPECT_EQ(run.err, r.message) << r.what;
     }
@@ -45,12 +45,13 @@ TEST(ScreenOutputs, SnapshotsThatCannotBeWrittenAreAFailure) {
     common::testing::ScratchFolder folder("dvanast-dump-out");
     folder.put("keys", "x");
     folder.put("not-a-folder", "a file where the dump folder should be\n");
-    Launch how;
-    how.key_path = (folder.path() / "keys").string();
-    how.dump_path = (folder.path() / "not-a-folder" / "snaps").string();
-    const bad_input::Run run = launch("star_wave", folder.path(), how);
+    const std::string dump_path = (folder.path() / "not-a-folder" / "snaps").string();
+    test_support::Spawn spawn = test_support::program_in("star_wave", folder.path());
+    spawn.environment.emplace_back("DVANAST_KEYS", (folder.path() / "keys").string());
+    spawn.environment.emplace_back("DVANAST_DUMP", dump_path);
+    const bad_input::Run run = launch(spawn);
     EXPECT_EQ(run.status, 20); // ENOTDIR
-    EXPECT_EQ(run.err, "star_wave: snapshot final not written: " + how.dump_path + ": Not a directory\n");
+    EXPECT_EQ(run.err, "star_wave: snapshot final not written: " + dump_path + ": Not a directory\n");
 }
 
 TEST(ScreenOutputs, ALinkAtASnapshotsNameIsReplacedNotFollowed) {
@@ -60,12 +61,12 @@ TEST(ScreenOutputs, ALinkAtASnapshotsNameIsReplacedNotFollowed) {
     fs::create_directory(folder.path() / "snaps");
     for (const char* name : {"final.txt", "final.png"})
         fs::create_symlink(folder.path() / "precious.txt", folder.path() / "snaps" / name);
-    Launch how;
-    how.key_path = (folder.path() / "keys").string();
-    how.dump_path = (folder.path() / "snaps").string();
-    const bad_input::Run run = launch("star_wave", folder.path(), how);
+    test_support::Spawn spawn = test_support::program_in("star_wave", folder.path());
+    spawn.environment.emplace_back("DVANAST_KEYS", (folder.path() / "keys").string());
+    spawn.environment.emplace_back("DVANAST_DUMP", (folder.path() / "snaps").string());
+    const bad_input::Run run = launch(spawn);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(read_file(folder.path() / "precious.txt"), "not to be overwritten\n");
+    EXPECT_EQ(test_support::read_file(folder.path() / "precious.txt"), "not to be overwritten\n");
     for (const char* name : {"final.txt", "final.png"}) {
         EXPECT_FALSE(fs::is_symlink(folder.path() / "snaps" / name)) << name;
         EXPECT_TRUE(fs::is_regular_file(folder.path() / "snaps" / name)) << name;
@@ -82,14 +83,15 @@ TEST(ScreenOutputs, AFileOverTheSizeLimitIsARunTimeErrorAndKeepsTheOldFile) {
         fs::copy_file(fs::path(DVANAST_SOURCE_DIR) / "sample" / name, folder.path() / name);
     folder.put("kfilmy.txt", "the previous scrambled films\r\n");
     folder.put("keys", "Enter");
-    Launch how;
-    how.key_path = (folder.path() / "keys").string();
-    how.dump_path = (folder.path() / "snaps").string();
-    how.limits.file_size = 0; // the snapshots cannot be written either
-    const bad_input::Run run = launch("film_fees", folder.path(), how);
+    const std::string dump_path = (folder.path() / "snaps").string();
+    test_support::Spawn spawn = test_support::program_in("film_fees", folder.path());
+    spawn.environment.emplace_back("DVANAST_KEYS", (folder.path() / "keys").string());
+    spawn.environment.emplace_back("DVANAST_DUMP", dump_path);
+    spawn.limits.file_size = 0; // the snapshots cannot be written either
+    const bad_input::Run run = launch(spawn);
     EXPECT_EQ(run.status, 27) << run.err; // EFBIG
-    EXPECT_EQ(run.err, "film_fees: snapshot final not written: " + how.dump_path + "/final.txt: File too large\n");
-    EXPECT_EQ(read_file(folder.path() / "kfilmy.txt"), "the previous scrambled films\r\n");
+    EXPECT_EQ(run.err, "film_fees: snapshot final not written: " + dump_path + "/final.txt: File too large\n");
+    EXPECT_EQ(test_support::read_file(folder.path() / "kfilmy.txt"), "the previous scrambled films\r\n");
     EXPECT_FALSE(fs::exists(folder.path() / "filmy1.txt"));
 }
 

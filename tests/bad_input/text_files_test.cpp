@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "tests/bad_input/program_run.h"
+#include "tests/support/fifo_feed.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ struct Row {
     Files afterwards;   // every file of the folder
     Files outside = {}; // the files elsewhere: the same before and after the run
     std::function<void(const fs::path&)> feed = nullptr; // a FIFO's writer, given the folder
-    bad_input::Limits limits = {.memory = 0, .seconds = 20};
+    test_support::Limits limits = {.memory = 0, .seconds = 20};
 };
 
 void link(const fs::path& folder, const char* name, const fs::path& to) { fs::create_symlink(to, folder / name); }
@@ -71,17 +73,17 @@ void run_rows(const std::vector<Row>& table) {
             for (const auto& entry : fs::directory_iterator(f->path())) ::chmod(entry.path().c_str(), 0666);
         }
         if (row.setup) row.setup(folder.path(), outside.path());
-        std::optional<bad_input::Feeder> feeder;
-        if (row.feed) feeder.emplace([&] { row.feed(folder.path()); });
-        bad_input::Limits limits = row.limits;
-        if (!bad_input::memory_limits_work) limits.memory = 0; // a guard against an endless read only
+        std::optional<test_support::ChildProcess> feeder;
+        if (row.feed) feeder.emplace(test_support::feeding([&] { row.feed(folder.path()); }));
+        test_support::Limits limits = row.limits;
+        if (!test_support::memory_limits_work) limits.memory = 0; // a guard against an endless read only
         bad_input::Run run = bad_input::run_program(row.program, folder.path(), "", true, limits);
         feeder.reset();
         EXPECT_EQ(run.status, row.status) << row.what;
         EXPECT_EQ(run.out, row.out) << row.what;
         EXPECT_EQ(run.err, "") << row.what;
-        bad_input::expect_files(folder.path(), row.afterwards, row.what);
-        bad_input::expect_files(outside.path(), row.outside, row.what + " (elsewhere)");
+        test_support::expect_files(folder.path(), row.afterwards, row.what);
+        test_support::expect_files(outside.path(), row.outside, row.what + " (elsewhere)");
     }
 }
 
@@ -125,13 +127,19 @@ TEST(BadTextFiles, Tools) {
          {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "stara kopia"}}},
         {"end_masker: a read-only folder", "end_masker", {{"pr6.txt", "the end\r\n"}},
          [](const fs::path& f, const fs::path&) { read_only_folder(f); }, 13, report(13), {{"pr6.txt", "the end\r\n"}}},
-        // The new copy is made beside the old one and renamed over it, never
-        // written into it (a break would leave it cut): in a folder where no
-        // file can be made, the old copy stays as it was.
+        // The new copy is made beside the old one and renamed over it; in a
+        // folder where no file can be made, a writable copy is written in
+        // place instead, as a plain write would.
         {"end_masker: a writable copy in a read-only folder", "end_masker",
-         {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "stara kopia"}},
-         [](const fs::path& f, const fs::path&) { writable(f / "kopia.txt"); read_only_folder(f); }, 13, report(13),
-         {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "stara kopia"}}},
+         {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "stara kopia, dlhsia ako nova"}},
+         [](const fs::path& f, const fs::path&) { writable(f / "kopia.txt"); read_only_folder(f); }, 0, "",
+         {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "the ***\r\n"}}},
+        // A copy of two names is one file, written in place: the other name
+        // sees the new copy too.
+        {"end_masker: a copy with a second name", "end_masker",
+         {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "stara kopia, dlhsia ako nova"}},
+         [](const fs::path& f, const fs::path&) { fs::create_hard_link(f / "kopia.txt", f / "druha.txt"); }, 0, "",
+         {{"pr6.txt", "the end\r\n"}, {"kopia.txt", "the ***\r\n"}, {"druha.txt", "the ***\r\n"}}},
         // A link in the copy's place is replaced, never followed: what it led to stays as it was.
         {"end_masker: a link to a file elsewhere as its copy", "end_masker", {{"pr6.txt", "the end\r\n"}},
          [](const fs::path& f, const fs::path& elsewhere) { link(f, "kopia.txt", elsewhere / "cudzi.txt"); }, 0, "",
@@ -147,13 +155,13 @@ TEST(BadTextFiles, Tools) {
         {"end_masker: a FIFO as its source, fed slowly", "end_masker", {},
          [](const fs::path& f, const fs::path&) { ::mkfifo((f / "pr6.txt").c_str(), 0666); }, 0, "",
          {{"pr6.txt", "<fifo>"}, {"kopia.txt", "the ***\r\ns***\r\n"}}, {},
-         [](const fs::path& f) { bad_input::feed_fifo(f / "pr6.txt", {"the e", "nd\r", "\nse", "nd\r\n"}); }},
+         [](const fs::path& f) { test_support::feed_fifo(f / "pr6.txt", {"the e", "nd\r", "\nse", "nd\r\n"}); }},
         // The writer never closes its end: the 26 ends the text, and the copy
         // is made without waiting for the end of the FIFO.
         {"end_masker: a FIFO whose writer stays, its text ended by a 26", "end_masker", {},
          [](const fs::path& f, const fs::path&) { ::mkfifo((f / "pr6.txt").c_str(), 0666); }, 0, "",
          {{"pr6.txt", "<fifo>"}, {"kopia.txt", "the ***\r\n"}}, {},
-         [](const fs::path& f) { bad_input::feed_fifo(f / "pr6.txt", {"the end\r\n\x1a"}, 0, true); }},
+         [](const fs::path& f) { test_support::feed_fifo(f / "pr6.txt", {"the end\r\n\x1a"}, 0, true); }},
         {"copy_reader: every byte value", "copy_reader", {{"kopia.txt", all_bytes}}, nullptr, 0, "",
          {{"kopia.txt", all_bytes + "oci"}}},
         {"copy_reader: no line end at the end", "copy_reader", {{"kopia.txt", fixture("copy_no_line_end.txt")}},
@@ -165,10 +173,15 @@ TEST(BadTextFiles, Tools) {
         {"copy_reader: a read-only copy", "copy_reader", {{"kopia.txt", "the ***\r\n"}},
          [](const fs::path& f, const fs::path&) { read_only(f / "kopia.txt"); }, 13, report(13),
          {{"kopia.txt", "the ***\r\n"}}},
-        // "oci" goes at the end of a new copy, renamed over the old one: no new file, no "oci".
+        // "oci" goes at the end of a new copy, renamed over the old one, or
+        // at the end of the copy itself where no new file can be made or the
+        // copy has a second name.
         {"copy_reader: a writable copy in a read-only folder", "copy_reader", {{"kopia.txt", "the ***\r\n"}},
-         [](const fs::path& f, const fs::path&) { writable(f / "kopia.txt"); read_only_folder(f); }, 13, report(13),
-         {{"kopia.txt", "the ***\r\n"}}},
+         [](const fs::path& f, const fs::path&) { writable(f / "kopia.txt"); read_only_folder(f); }, 0, "",
+         {{"kopia.txt", "the ***\r\noci"}}},
+        {"copy_reader: a copy with a second name", "copy_reader", {{"kopia.txt", "the ***\r\n"}},
+         [](const fs::path& f, const fs::path&) { fs::create_hard_link(f / "kopia.txt", f / "druha.txt"); }, 0, "",
+         {{"kopia.txt", "the ***\r\noci"}, {"druha.txt", "the ***\r\noci"}}},
         // The file a link leads to is read and copied, and the copy with its
         // "oci" takes the link's place; the file elsewhere gets no "oci".
         {"copy_reader: a link to a file elsewhere as its copy", "copy_reader", {},
@@ -190,7 +203,7 @@ TEST(BadTextFiles, Tools) {
              link(f, "kopia.txt", "rura");
          },
          29, report(29), {{"kopia.txt", "-> rura"}, {"rura", "<fifo>"}}, {},
-         [](const fs::path& f) { bad_input::feed_fifo(f / "rura", {"the ***\r\n"}); }},
+         [](const fs::path& f) { test_support::feed_fifo(f / "rura", {"the ***\r\n"}); }},
     };
     run_rows(table);
 }
@@ -199,9 +212,9 @@ TEST(BadTextFiles, Tools) {
 // buffer of a fixed size, so the runs end as without the limit. A program
 // built with AddressSanitizer cannot start under a memory limit at all.
 TEST(BadTextFiles, UnderAMemoryLimit) {
-    if (!bad_input::memory_limits_work) GTEST_SKIP() << "AddressSanitizer takes more address space than any limit";
+    if (!test_support::memory_limits_work) GTEST_SKIP() << "AddressSanitizer takes more address space than any limit";
     constexpr std::size_t lines = 7'500'000; // 67.5 MB
-    const bad_input::Limits limit = {.memory = 16 << 20, .seconds = 60};
+    const test_support::Limits limit = {.memory = 16 << 20, .seconds = 60};
     const std::string source = lines_of_the_end(lines);
     const std::string copy = masked_lines(lines);
     const std::vector<Row> table = {
@@ -212,7 +225,7 @@ TEST(BadTextFiles, UnderAMemoryLimit) {
         {"end_masker: a FIFO source of 67 MB in 16 MB", "end_masker", {},
          [](const fs::path& f, const fs::path&) { ::mkfifo((f / "pr6.txt").c_str(), 0666); }, 0, "",
          {{"pr6.txt", "<fifo>"}, {"kopia.txt", copy}}, {},
-         [&](const fs::path& f) { bad_input::feed_fifo(f / "pr6.txt", {source}); }, limit},
+         [&](const fs::path& f) { test_support::feed_fifo(f / "pr6.txt", {source}); }, limit},
     };
     run_rows(table);
 }

@@ -1,95 +1,32 @@
-// For the tests of broken-off runs: a built program started in a folder of
-// its own, with the bytes of standard input given and its output kept
-// apart, so that the test may watch its files and send it signals while it
-// runs; the new files it is writing; and the check that a file is the
-// previous one or the complete new one.
+// For the tests of broken-off runs, whose programs run as children of the
+// test (test_support::ChildProcess) so that it may watch their files and
+// send them signals while they run: the new files a program is writing, and
+// the check that a file is the previous one or the complete new one.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "common/test_scratch_folder.h"
-#include "tests/bad_input/program_run.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
 
 namespace crash {
 
 namespace fs = std::filesystem;
 
-// A program running in `folder`: standard input the bytes `input` (a file
-// elsewhere, so a screen program runs in its pipe mode), standard output
-// and error into files elsewhere.
-class Running {
-public:
-    Running(const std::string& program, const fs::path& folder, const std::string& input = "")
-        : io_("dvanast-crash-io") {
-        io_.put("in", input);
-        std::string path = std::string(DVANAST_BIN_DIR) + "/" + program;
-        std::string in = io_.file("in"), out = io_.file("out"), err = io_.file("err");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            int in_fd = ::open(in.c_str(), O_RDONLY);
-            int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in_fd < 0 || out_fd < 0 || err_fd < 0) ::_exit(120);
-            ::dup2(in_fd, STDIN_FILENO);
-            ::dup2(out_fd, STDOUT_FILENO);
-            ::dup2(err_fd, STDERR_FILENO);
-            ::unsetenv("DVANAST_KEYS");
-            if (::chdir(folder.c_str()) != 0) ::_exit(121);
-            ::execl(path.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            ::_exit(122);
-        }
-    }
-    ~Running() {
-        if (!status_) {
-            ::kill(pid_, SIGKILL);
-            wait();
-        }
-    }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-
-    pid_t pid() const { return pid_; }
-    void send(int signal) const { ::kill(pid_, signal); }
-
-    // The exit status, or 1000 + the signal that ended it.
-    int wait() {
-        if (!status_) {
-            int raw = 0;
-            while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
-            }
-            status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
-        }
-        return *status_;
-    }
-    // True once the program has ended (it is then waited for).
-    bool ended() {
-        if (status_) return true;
-        int raw = 0;
-        if (::waitpid(pid_, &raw, WNOHANG) != pid_) return false;
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
-        return true;
-    }
-    std::string out() const { return io_.get("out"); }
-
-private:
-    common::testing::ScratchFolder io_;
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-};
+// build/bin/`program` in `folder`, standard input the bytes `input` (a file,
+// so a screen program runs in its pipe mode), its output kept apart.
+inline test_support::Spawn piped(const std::string& program, const fs::path& folder, const std::string& input = "") {
+    test_support::Spawn spawn = test_support::program_in(program, folder);
+    spawn.input = test_support::Stream::bytes(input);
+    return spawn;
+}
 
 // The new files being written in place of `name`: ".NAME." and six characters.
 inline std::vector<fs::path> new_files_of(const fs::path& folder, const std::string& name) {
@@ -130,7 +67,7 @@ template <class IsNew>
 Outcome outcome_of(const fs::path& file, const std::optional<std::string>& previous, IsNew is_new) {
     std::error_code missing;
     if (!fs::is_regular_file(fs::symlink_status(file, missing))) return previous ? Outcome::other : Outcome::previous;
-    std::string bytes = bad_input::read_file(file);
+    std::string bytes = test_support::read_file(file);
     if (previous && bytes == *previous) return Outcome::previous;
     return is_new(bytes) ? Outcome::complete : Outcome::other;
 }

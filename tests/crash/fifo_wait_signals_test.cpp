@@ -6,6 +6,7 @@
 // never as a failed open.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +18,10 @@
 
 #include "common/test_scratch_folder.h"
 #include "screen/testing/vterm_harness.h"
-#include "tests/bad_input/program_run.h"
 #include "tests/crash/crash_run.h"
+#include "tests/support/child_process.h"
+#include "tests/support/fifo_feed.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -52,24 +55,12 @@ bool wait_until_waiting(pid_t pid, int ms = 10000) {
 
 TEST(FifoWaitSignals, AResizeInATerminalIsNoFailure) {
     common::testing::ScratchFolder folder("dvanast-fifo-wait");
-    common::testing::ScratchFolder io("dvanast-fifo-wait-io");
     put_fifo_films(folder);
-    std::string pid_file = io.file("pid");
-    std::string dir = folder.path().string();
-    screen::harness::PtyChild child(
-        [&] {
-            std::ofstream(pid_file) << ::getpid();
-            if (::chdir(dir.c_str()) != 0) return 120;
-            std::string path = std::string(DVANAST_BIN_DIR) + "/film_fees";
-            ::execl(path.c_str(), "film_fees", static_cast<char*>(nullptr));
-            return 127;
-        },
-        25, 80, {{"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
-    pid_t pid = -1;
-    for (int i = 0; i < 5000 && pid <= 0; ++i) {
-        std::ifstream(pid_file) >> pid;
-        if (pid <= 0) std::this_thread::sleep_for(1ms);
-    }
+    test_support::Spawn spawn = test_support::program_in("film_fees", folder.path());
+    spawn.environment.insert(spawn.environment.end(), {{"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"TMUX", ""}});
+    spawn.terminal = test_support::TerminalSize{25, 80};
+    screen::harness::PtyChild child(spawn);
+    const pid_t pid = child.program();
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(wait_until_waiting(pid)) << "film_fees never waited for its film file";
     for (int i = 0; i < 4; ++i) {
@@ -78,7 +69,8 @@ TEST(FifoWaitSignals, AResizeInATerminalIsNoFailure) {
     }
     EXPECT_TRUE(wait_until_waiting(pid, 2000)) << "film_fees gave up its wait";
     // The film file is read three times: the table, the fees, the scrambler.
-    bad_input::Feeder feeder([&] { bad_input::feed_fifo_each_open(folder.path() / "filmy.txt", {films}, 3); });
+    test_support::ChildProcess feeder(
+        test_support::feeding([&] { test_support::feed_fifo_each_open(folder.path() / "filmy.txt", {films}, 3); }));
     auto shows = [](const std::string& text) {
         return [text](const screen::harness::VirtualTerminal& t) {
             for (int y = 1; y <= t.rows(); ++y)
@@ -92,16 +84,16 @@ TEST(FifoWaitSignals, AResizeInATerminalIsNoFailure) {
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(*end, (screen::harness::ChildEnd{true, 0}));
     EXPECT_FALSE(shows("Runtime error")(child.terminal()));
-    EXPECT_TRUE(bad_input::matches_with_letters("@Hra;Edo;1 2 5\r\n", folder.get("kfilmy.txt")));
+    EXPECT_TRUE(test_support::matches_with_letters("@Hra;Edo;1 2 5\r\n", folder.get("kfilmy.txt")));
     EXPECT_EQ(folder.get("filmy1.txt"), "Hra;Edo;1 2 5\r\n");
 }
 
 TEST(FifoWaitSignals, ACtrlBreakInThePipeModeIsACtrlBreak) {
     common::testing::ScratchFolder folder("dvanast-fifo-wait");
     put_fifo_films(folder);
-    crash::Running run("film_fees", folder.path());
+    test_support::ChildProcess run(crash::piped("film_fees", folder.path()));
     ASSERT_TRUE(wait_until_waiting(run.pid())) << "film_fees never waited for its film file";
-    run.send(SIGINT);
+    run.signal(SIGINT);
     // The writer comes a while later, unless the run has ended at once: a
     // writer there at once would end the wait before the signal does.
     for (int i = 0; i < 200 && !run.ended(); ++i) std::this_thread::sleep_for(1ms);
@@ -115,7 +107,7 @@ TEST(FifoWaitSignals, ACtrlBreakInThePipeModeIsACtrlBreak) {
         }
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(run.wait(), 255);
+    EXPECT_EQ(run.wait(), (test_support::ChildEnd{true, 255}));
     std::string out = run.out();
     EXPECT_NE(out.find("^C"), std::string::npos) << out;
     EXPECT_EQ(out.find("Runtime error"), std::string::npos) << out;

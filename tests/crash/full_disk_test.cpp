@@ -2,7 +2,8 @@
 // root; where mounting is not allowed the test says so and is skipped). A
 // write that finds no room ends the run with 28, and the previous file is
 // there afterwards exactly as it was, with no new file left beside it; a
-// program that reads it afterwards reads the good file.
+// program that reads it afterwards reads the good file. A disk with room
+// but no free inode takes no new file: the previous one is written in place.
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -16,19 +17,24 @@
 #include <string>
 
 #include "common/test_scratch_folder.h"
-#include "tests/bad_input/program_run.h"
 #include "tests/crash/crash_run.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/run_error_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
-// A tmpfs of 1 MiB on a scratch folder, unmounted when it goes.
+// A tmpfs of 1 MiB on a scratch folder (with at most `inodes` files, its
+// own folder one of them, when given), unmounted when it goes.
 class SmallDisk {
 public:
-    SmallDisk() : folder_("dvanast-small-disk") {
-        if (::mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") == 0)
+    explicit SmallDisk(int inodes = 0) : folder_("dvanast-small-disk") {
+        std::string options = "size=1m,mode=0700";
+        if (inodes > 0) options += ",nr_inodes=" + std::to_string(inodes);
+        if (::mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0)
             mounted_ = true;
         else
             why_not_ = std::strerror(errno);
@@ -52,8 +58,8 @@ private:
     std::string why_not_;
 };
 
-#define SMALL_DISK(disk)                                                                              \
-    SmallDisk disk;                                                                                   \
+#define SMALL_DISK(disk, ...)                                                                         \
+    SmallDisk disk{__VA_ARGS__};                                                                      \
     if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (" << disk.why_not() << ")"
 
 std::string lines_of(const std::string& text, int n) {
@@ -88,10 +94,35 @@ TEST(FullDisk, TheTextToolsKeepThePreviousCopy) {
         SMALL_DISK(disk);
         disk.put(row.given);
         if (row.setup) row.setup(disk.path());
-        crash::Running run(row.program, disk.path());
-        EXPECT_EQ(run.wait(), 28) << row.what;
-        EXPECT_EQ(bad_input::mask_location(run.out()), "Runtime error 028 at ####:####.\r\n") << row.what;
-        bad_input::expect_files(disk.path(), row.afterwards, row.what);
+        test_support::ChildProcess run(crash::piped(row.program, disk.path()));
+        EXPECT_EQ(run.wait().code(), 28) << row.what;
+        EXPECT_EQ(test_support::mask_location(run.out()), "Runtime error 028 at ####:####.\r\n") << row.what;
+        test_support::expect_files(disk.path(), row.afterwards, row.what);
+    }
+}
+
+// Every inode taken (the folder, the source and the copy) but room to
+// spare: the copy is written in place, as a plain write would.
+TEST(FullDisk, NoFreeInodeWritesThePreviousFileInPlace) {
+    const std::string source = lines_of("the end ", 20), previous = lines_of("stara kopia ", 100);
+    struct Row {
+        const char* what;
+        const char* program;
+        Files given;
+        Files afterwards;
+    };
+    const Row table[] = {
+        {"end_masker", "end_masker", {{"pr6.txt", source}, {"kopia.txt", previous}},
+         {{"pr6.txt", source}, {"kopia.txt", lines_of("the *** ", 20)}}},
+        {"copy_reader", "copy_reader", {{"kopia.txt", source}, {"ina.txt", ""}},
+         {{"kopia.txt", source + "oci"}, {"ina.txt", ""}}},
+    };
+    for (const Row& row : table) {
+        SMALL_DISK(disk, 3);
+        disk.put(row.given);
+        test_support::ChildProcess run(crash::piped(row.program, disk.path()));
+        EXPECT_EQ(run.wait().code(), 0) << row.what << ": " << run.out();
+        test_support::expect_files(disk.path(), row.afterwards, row.what);
     }
 }
 
@@ -110,20 +141,20 @@ TEST(FullDisk, FilmFeesKeepsTheGoodScrambledFileForFilmCounts) {
                          {"filmy1.txt", "Hra;Edo;1 2 5\r\nriadok 0\r\n"}};
     disk.put(given);
 
-    crash::Running fees("film_fees", disk.path(), "\n");
-    EXPECT_EQ(fees.wait(), 28);
-    EXPECT_NE(bad_input::mask_location(fees.out()).find("Runtime error 028 at ####:####."), std::string::npos)
+    test_support::ChildProcess fees(crash::piped("film_fees", disk.path(), "\n"));
+    EXPECT_EQ(fees.wait().code(), 28);
+    EXPECT_NE(test_support::mask_location(fees.out()).find("Runtime error 028 at ####:####."), std::string::npos)
         << fees.out();
-    bad_input::expect_files(disk.path(), given, "film_fees on a full disk");
+    test_support::expect_files(disk.path(), given, "film_fees on a full disk");
 
-    crash::Running counts("film_counts", disk.path(), "\n");
-    EXPECT_EQ(counts.wait(), 0) << counts.out();
+    test_support::ChildProcess counts(crash::piped("film_counts", disk.path(), "\n"));
+    EXPECT_EQ(counts.wait().code(), 0) << counts.out();
     // The good file's two lines, and an empty line for each further group of the key.
     std::string descrambled = "Hra;Edo;1 2 5\r\nriadok 0\r\n";
     for (int i = 3; i <= 40001; ++i) descrambled += "\r\n";
     Files afterwards = given;
     afterwards["filmy1.txt"] = descrambled;
-    bad_input::expect_files(disk.path(), afterwards, "film_counts after it");
+    test_support::expect_files(disk.path(), afterwards, "film_counts after it");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "tests/emulators/survey_pictures.h"
 
-#include "island_areas/island_survey.h"
-#include "lake_areas/lake_survey.h"
+#include "surveys/island_survey.h"
+#include "surveys/lake_survey.h"
 #include "screen/scripted/scripted_run.h"
 
 namespace emulators {

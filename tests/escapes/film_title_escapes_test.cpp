@@ -7,28 +7,32 @@
 // picture of the text-screen model (13 and 10 move the cursor, other codes
 // are CP437 glyphs), and keep its title, window name and clipboard.
 //
+// Outside UTF-8 (LANG=C and the like) the screen that the pipe mode prints,
+// and the one a terminal that can do nothing (TERM=dumb) shows, is ASCII
+// alone: no C1 byte and no UTF-8, whatever the titles hold.
+//
 // A title ends at its first ";", so no complete title or clipboard command
 // (both need a ";") can come from a title; what a raw ESC would do is eat or
 // move the text after it, and that the picture comparison sees.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/test_scratch_folder.h"
-#include "film_fees/film_fees.h"
+#include "film_records/film_fees.h"
 #include "screen/scripted/scripted_run.h"
 #include "screen/testing/vterm_harness.h"
+#include "screen/testing/x_server.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -66,20 +70,22 @@ screen::TextScreen model_picture(const Folder& folder) {
     return run.text;
 }
 
+// The built film_fees run in `folder` with these variables, on a
+// pseudo-terminal of 30 x 80.
+test_support::Spawn film_fees_in(const Folder& folder, const std::vector<std::pair<std::string, std::string>>& variables) {
+    test_support::Spawn spawn = test_support::program_in("film_fees", folder.path());
+    spawn.environment.insert(spawn.environment.end(), variables.begin(), variables.end());
+    spawn.terminal = test_support::TerminalSize{30, 80};
+    return spawn;
+}
+
 TEST(FilmTitleEscapes, APseudoTerminalShowsTheModelsPicture) {
     Folder folder;
     screen::TextScreen model = model_picture(folder);
     ASSERT_NE(model.row_codes(1).find("Okno"), std::string_view::npos) << "the model shows the first title";
 
-    std::string path = std::string(DVANAST_BIN_DIR) + "/film_fees";
-    std::string dir = folder.path().string();
-    PtyChild child(
-        [&] {
-            if (chdir(dir.c_str()) != 0) return 120;
-            execl(path.c_str(), "film_fees", static_cast<char*>(nullptr));
-            return 127;
-        },
-        30, 80, {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}});
+    PtyChild child(film_fees_in(
+        folder, {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}}));
     // The total (10 + 20 + ... + 60) is the last thing written before the key wait.
     ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) { return t.shows("210.0"); }));
     EXPECT_EQ(child.terminal().differences(model), "") << "at the key wait";
@@ -88,6 +94,71 @@ TEST(FilmTitleEscapes, APseudoTerminalShowsTheModelsPicture) {
     EXPECT_EQ(child.terminal().differences(model), "") << "after the end";
     EXPECT_FALSE(child.terminal().alternate_screen_used());
     EXPECT_TRUE(child.terminal().cursor_visible());
+}
+
+// The films above and four titles of the high codes, 128 to 255: accented
+// letters, box lines and corners (190, whose UTF-8 ends in 0x9b), shades.
+std::string films_with_high_codes() {
+    std::string with = films;
+    for (int first = 128; first < 256; first += 32) {
+        std::string title;
+        for (int c = first; c < first + 32; ++c) title += static_cast<char>(c);
+        with += title + ";Edo Vlkolinsky;1 0 1\r\n";
+    }
+    return with;
+}
+
+TEST(FilmTitleEscapes, OutsideUtf8ThePipeModePrintsAsciiAlone) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::optional<std::string>>> environment; // none: removed
+        bool utf8;
+    };
+    const auto none = std::nullopt;
+    const std::vector<Case> cases = {
+        {"LC_ALL=C", {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}}, false},
+        {"LANG=sk_SK.ISO-8859-2", {{"LC_ALL", none}, {"LC_CTYPE", none}, {"LANG", "sk_SK.ISO-8859-2"}}, false},
+        {"no locale set", {{"LC_ALL", none}, {"LC_CTYPE", none}, {"LANG", none}}, false},
+        {"LANG=C.UTF-8", {{"LC_ALL", none}, {"LC_CTYPE", none}, {"LANG", "C.UTF-8"}}, true},
+    };
+    for (const Case& c : cases) {
+        Folder folder;
+        folder.put("filmy.txt", films_with_high_codes());
+        common::testing::ScratchFolder io("dvanast-escapes-io");
+        io.put("keys", "x");
+        test_support::Spawn spawn = test_support::program_in("film_fees", folder.path());
+        spawn.input = test_support::Stream::file(io.path() / "keys");
+        spawn.environment.insert(spawn.environment.end(), c.environment.begin(), c.environment.end());
+        const auto ran = test_support::run_to_end(spawn);
+        const std::string& out = ran.out();
+        EXPECT_EQ(ran.end(), (test_support::ChildEnd{true, 0})) << c.what;
+        ASSERT_NE(out.find("Honore Eda Vlkolinskeho za filmy:"), std::string::npos) << c.what;
+        if (!c.utf8) {
+            for (std::size_t i = 0; i < out.size(); ++i)
+                ASSERT_LT(static_cast<unsigned char>(out[i]), 0x80) << c.what << ": byte " << i;
+            continue;
+        }
+        EXPECT_NE(out.find("\u255b"), std::string::npos) << c.what << ": the glyph of 190 as UTF-8";
+        for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+            const auto first = static_cast<unsigned char>(out[i]);
+            const auto second = static_cast<unsigned char>(out[i + 1]);
+            EXPECT_FALSE(first == 0xc2 && second >= 0x80 && second <= 0x9f)
+                << c.what << ": a C1 character at byte " << i;
+        }
+    }
+}
+
+TEST(FilmTitleEscapes, OutsideUtf8ADumbTerminalShowsAsciiAlone) {
+    Folder folder;
+    folder.put("filmy.txt", films_with_high_codes());
+    PtyChild child(film_fees_in(folder, {{"TERM", "dumb"}, {"LANG", "C"}, {"DVANAST_KEYS", ""}, {"TMUX", ""}}));
+    ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) { return t.shows("so no screen is drawn"); }));
+    child.type("x\n");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+    EXPECT_TRUE(child.terminal().shows("Honore Eda Vlkolinskeho za filmy:"));
+    for (int y = 1; y <= child.terminal().rows(); ++y)
+        for (int x = 1; x <= child.terminal().columns(); ++x)
+            EXPECT_LT(child.terminal().cell(x, y).ch, U'\x80') << "column " << x << ", row " << y;
 }
 
 // tmux, a terminal that keeps a title per pane, a name per window and a
@@ -99,14 +170,10 @@ public:
 
     // The tmux command's output; `ok` false when it failed.
     std::string run(const std::string& args, bool* ok = nullptr) const {
-        std::string command = "tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null";
-        std::FILE* p = ::popen(command.c_str(), "r");
-        std::string out;
-        char buf[4096];
-        for (std::size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        int status = p ? ::pclose(p) : -1;
-        if (ok) *ok = status == 0;
-        return out;
+        const auto tmux = test_support::run_to_end(
+            {.command = {"sh", "-c", "tmux -L " + socket_ + " -f /dev/null " + args}, .error = test_support::Stream::null()});
+        if (ok) *ok = tmux.end() == test_support::ChildEnd{true, 0};
+        return tmux.out();
     }
     std::string format(const std::string& f) const {
         std::string out = run("display-message -p -t dvanast '" + f + "'");
@@ -129,7 +196,7 @@ private:
 std::string shell_quoted(const std::string& s) { return "'" + s + "'"; }
 
 TEST(FilmTitleEscapes, TmuxKeepsItsTitleNameAndClipboard) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    if (!screen::harness::have_tool("tmux")) GTEST_SKIP() << "no tmux";
     Folder folder;
     Tmux tmux;
     std::string raw = (folder.path() / "raw").string();

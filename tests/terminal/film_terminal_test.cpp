@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "film_fees/sample_screens.h"
+#include "film_records/sample_screens.h"
 #include "tests/terminal/tmux_run.h"
 
 namespace terminal_test {

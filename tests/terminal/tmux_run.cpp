@@ -3,13 +3,9 @@
 // reaches the pane), and every tmux command goes to the run's own socket.
 #include "tests/terminal/tmux_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -18,9 +14,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+
 namespace terminal_test {
 
 namespace fs = std::filesystem;
+using test_support::read_file;
 
 namespace {
 
@@ -43,55 +43,6 @@ exec sleep 1000000
 )";
 
 constexpr auto poll_interval = std::chrono::milliseconds(50);
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs argv with envp and gives its standard output.
-std::string run_process(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-
-    int out[2];
-    // Close-on-exec, so that no child keeps the pipe open: the tmux server
-    // that new-session leaves running would hold back its end for ever.
-    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    int r = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (r != 0) {
-        close(out[0]);
-        throw std::runtime_error("cannot start " + args[0]);
-    }
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return text;
-}
 
 // `stty -a` without the terminal's size, which a test may change on purpose.
 std::string without_size(const std::string& settings) {
@@ -120,13 +71,12 @@ TmuxRun::TmuxRun(const Start& start)
         script << runner;
     }
     socket_ = scratch_.filename().string();
-    environment_ = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + scratch_.string(),
-                    "LANG=C.UTF-8"};
+    environment_ = {{"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"HOME", scratch_.string()}, {"LANG", "C.UTF-8"}};
     // The sanitizers' settings of the test run (suppressions) reach the programs too.
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* v = std::getenv(name)) environment_.push_back(std::string(name) + "=" + v);
+        if (const char* v = std::getenv(name)) environment_.emplace_back(name, v);
     for (const std::string& e : start.environment)
-        environment_.push_back(e);
+        environment_.emplace_back(e.substr(0, e.find('=')), e.substr(e.find('=') + 1));
 
     const std::string program = (fs::path(DVANAST_BIN_DIR) / start.program).string();
     tmux({"new-session",
@@ -159,7 +109,11 @@ TmuxRun::~TmuxRun() {
 
 std::string TmuxRun::tmux(std::vector<std::string> args) {
     args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
-    return run_process(args, environment_);
+    return test_support::run_to_end({.command = std::move(args),
+                                     .clean_environment = true,
+                                     .environment = environment_,
+                                     .error = test_support::Stream::inherited()})
+        .out();
 }
 
 void TmuxRun::keys(const std::vector<std::string>& names) {

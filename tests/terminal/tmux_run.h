@@ -75,7 +75,7 @@ class TmuxRun {
     std::string program_;
     std::filesystem::path scratch_, work_;
     std::string socket_;
-    std::vector<std::string> environment_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment_; // the pane's, whole
     int columns_, rows_;
     PaneScreen last_;
 };

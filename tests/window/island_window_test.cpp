@@ -11,11 +11,9 @@
 #include "screen/scripted/png.h"
 #include "screen/testing/vterm_harness.h"
 #include "screen/testing/x_server.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,21 +48,12 @@ struct Ran {
     std::string out;
 };
 
-Ran shell(const std::string& command) {
-    Ran ran;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return ran;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) ran.out.append(buf, n);
-    const int status = ::pclose(p);
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return ran;
-}
-
 // A shell command run against the X server.
 Ran run_on(const XServer& x, const std::string& command) {
-    return shell("DISPLAY=" + x.display() + "; export DISPLAY; " + command);
+    const auto ran = test_support::run_to_end({.command = {"sh", "-c", command},
+                                               .environment = {{"DISPLAY", x.display()}},
+                                               .error = test_support::Stream::null()});
+    return {ran.end()->exited ? ran.end()->status : -1, ran.out()};
 }
 
 // The program's window: its id, "" while there is none.
@@ -238,17 +227,12 @@ void survey_in_window(const WindowRun& run) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     // A folder of its own for the run and its screenshots.
     const common::testing::ScratchFolder scratch("dvanast-island-window");
-    const std::string folder = scratch.path().string();
-    const std::string program = std::string(DVANAST_BIN_DIR) + "/island_areas";
-    PtyChild child(
-        [folder, program] {
-            if (::chdir(folder.c_str()) != 0) return 126;
-            ::execl(program.c_str(), "island_areas", static_cast<char*>(nullptr));
-            return 127;
-        },
-        25, 80,
-        {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"TERM", "xterm-256color"}, {"COLORTERM", ""},
-         {"DVANAST_KEYS", ""}, {"DVANAST_DUMP", ""}, {"TMUX", ""}});
+    test_support::Spawn spawn = test_support::program_in("island_areas", scratch.path());
+    spawn.environment.insert(spawn.environment.end(),
+                             {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"TERM", "xterm-256color"},
+                              {"COLORTERM", ""}, {"DVANAST_KEYS", ""}, {"DVANAST_DUMP", ""}, {"TMUX", ""}});
+    spawn.terminal = test_support::TerminalSize{25, 80};
+    PtyChild child(spawn);
 
     // The text phase: 153 cells revealed 200 ms apart, then the report.
     ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) { return t.row_text(22).starts_with(report); }, 180'000))

@@ -20,144 +20,17 @@
 //
 //   node web_test.mjs SOURCE_DIR NATIVE_BIN_DIR SITE_DIR
 //
-// Exits 77 (skipped) when the site, the native programs or the browser are
-// missing, unless DVANAST_WEB_REQUIRED is set (scripts/test sets it: there
-// every piece must be present).
-import { test, before, after } from 'node:test';
+// page_test.mjs adds the page around the programs: the folder shared by
+// tabs, a phone, the screen's size, the keyboard alone, code page 437
+// text, the screen's text. harness.mjs holds what they share.
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, copyFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { readPng } from './png.mjs';
-import { serveSite } from './site_server.mjs';
-
-const [sourceDir, binDir, siteDir] = process.argv.slice(2).map(p => p && resolve(p));
-const chromiumPath = process.env.DVANAST_CHROMIUM || '/usr/bin/chromium';
-const screenPrograms = ['island_areas', 'lake_areas', 'film_fees', 'film_counts', 'star_shapes', 'triple_dice',
-                        'star_wave', 'line_sketch', 'star_quadrants', 'star_frame'];
-
-function skipOrFail(reason) {
-  if (process.env.DVANAST_WEB_REQUIRED) {
-    console.error(`web tests: ${reason}`);
-    process.exit(1);
-  }
-  console.log(`web tests skipped: ${reason}`);
-  process.exit(77);
-}
-if (!sourceDir || !binDir || !siteDir) skipOrFail('usage: node web_test.mjs SOURCE_DIR NATIVE_BIN_DIR SITE_DIR');
-if (!existsSync(join(siteDir, 'index.html'))) skipOrFail(`no site in ${siteDir}: build it with scripts/web build`);
-if (!existsSync(chromiumPath)) skipOrFail(`no browser at ${chromiumPath}: scripts/setup installs Debian's chromium`);
-for (const p of [...screenPrograms, 'end_masker', 'copy_reader'])
-  if (!existsSync(join(binDir, p))) skipOrFail(`no native ${p} in ${binDir}: build it first (scripts/build)`);
-let chromium;
-try {
-  ({ chromium } = await import('playwright-core'));
-} catch {
-  skipOrFail('no browser driver in web/test/node_modules: scripts/setup installs it');
-}
-
-// ---- The machine's runs ------------------------------------------------------
-
-const scratchRoot = mkdtempSync(join(tmpdir(), 'dvanast-web-'));
-
-// A scratch folder with the sample data and `files` ({name: bytes}) on top.
-function folderWith(files = {}) {
-  const dir = mkdtempSync(join(scratchRoot, 'run-'));
-  for (const name of readdirSync(join(sourceDir, 'sample'))) copyFileSync(join(sourceDir, 'sample', name), join(dir, name));
-  for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
-  return dir;
-}
-
-// The program run natively in `dir` with the key script `script` (null: no
-// script, as a text tool runs). Returns its status, standard output, and,
-// for a script, its final snapshot.
-function nativeRun(program, dir, script) {
-  const env = { ...process.env };
-  delete env.DVANAST_KEYS;
-  delete env.DVANAST_DUMP;
-  if (script !== null) {
-    writeFileSync(join(dir, '.keys'), script);
-    Object.assign(env, { DVANAST_KEYS: join(dir, '.keys'), DVANAST_DUMP: join(dir, '.dump') });
-  }
-  const r = spawnSync(join(binDir, program), [], { cwd: dir, env, stdio: ['ignore', 'pipe', 'pipe'] });
-  const run = { status: r.status, stdout: r.stdout };
-  if (script !== null && existsSync(join(dir, '.dump', 'final.png'))) {
-    run.picture = readPng(join(dir, '.dump', 'final.png'));
-    run.final = JSON.parse(readFileSync(join(dir, '.dump', 'final.json'), 'utf8'));
-    run.text = readFileSync(join(dir, '.dump', 'final.txt'), 'utf8');
-  }
-  return run;
-}
-
-// ---- The site and the browser ---------------------------------------------------
-
-let site, origin, browser;
-const consoleErrors = [];
-
-before(async () => {
-  site = await serveSite(siteDir);
-  origin = site.origin;
-  // Chromium's sandbox cannot start as root.
-  browser = await chromium.launch({ executablePath: chromiumPath, args: process.getuid() === 0 ? ['--no-sandbox'] : [] });
-});
-
-after(async () => {
-  await browser?.close();
-  site?.close();
-  rmSync(scratchRoot, { recursive: true, force: true });
-});
-
-async function newPage(context) {
-  const page = await context.newPage();
-  page.on('console', m => { if (m.type() === 'error') consoleErrors.push(`${page.url()}: ${m.text()}`); });
-  page.on('pageerror', e => consoleErrors.push(`${page.url()}: ${e.message}`));
-  return page;
-}
-
-const keysAddress = (program, script) => `${origin}/${program}.html?scale=1#keys=${encodeURIComponent(script)}`;
-
-async function exitOf(page, timeout = 60000) {
-  await page.waitForSelector('#status[data-exit]', { timeout });
-  return page.$eval('#status', s => s.dataset.exit);
-}
-
-// The canvas as {width, height, rgba}, its pixels read back in the page
-// and handed over as base64 (a list of numbers would be slow to pass).
-async function canvasPicture(page) {
-  const picture = await page.$eval('#screen', c => {
-    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let text = '';
-    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
-    return { width: c.width, height: c.height, rgba: btoa(text) };
-  });
-  return { ...picture, rgba: Buffer.from(picture.rgba, 'base64') };
-}
-
-// "" when the canvas shows the snapshot, the cell at `cursor` (text mode) aside; else what differs.
-function pictureDifference(canvas, snapshot, cursor) {
-  if (canvas.width !== snapshot.width || canvas.height !== snapshot.height)
-    return `the canvas is ${canvas.width}x${canvas.height}, the snapshot ${snapshot.width}x${snapshot.height}`;
-  let differing = 0, first = '';
-  for (let y = 0; y < snapshot.height; ++y) {
-    for (let x = 0; x < snapshot.width; ++x) {
-      if (cursor && Math.floor(x / 8) + 1 === cursor[0] && Math.floor(y / 16) + 1 === cursor[1]) continue;
-      const i = y * snapshot.width + x;
-      const same = canvas.rgba[i * 4] === snapshot.rgb[i * 3] && canvas.rgba[i * 4 + 1] === snapshot.rgb[i * 3 + 1] &&
-                   canvas.rgba[i * 4 + 2] === snapshot.rgb[i * 3 + 2];
-      if (!same && differing++ === 0) first = ` the first at (${x}, ${y})`;
-    }
-  }
-  return differing ? `${differing} pixels differ,${first}` : '';
-}
-
-function assertShowsNative(canvas, native, what) {
-  assert.ok(native.picture, `${what}: the native run left no final snapshot`);
-  const cursor = native.final.mode === 'text' ? native.final.cursor : null;
-  assert.equal(pictureDifference(canvas, native.picture, cursor), '', `${what}: the final picture`);
-}
-
-const readmeScript = program => readFileSync(join(sourceDir, 'docs', 'pictures', 'keys', `${program}.keys`), 'utf8');
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import {
+  assertShowsNative, browser, canvasPicture, consoleErrors, exitOf, folderWith, keysAddress, nativeRun, newPage, origin,
+  openRunning, downloadWritten, readmeScript, screenPrograms, sourceDir,
+} from './harness.mjs';
 
 // ---- Key-script addresses: the scripted mode's runs, on the page -----------------
 
@@ -221,15 +94,6 @@ test('a key script with a fault ends with 2 and names its line', async () => {
 });
 
 // ---- Keys typed into the page ------------------------------------------------------
-
-// Opens the page of a program that reads no file: it starts at once, and
-// keys typed from then on wait for the program's first read.
-async function openRunning(context, program) {
-  const page = await newPage(context);
-  await page.goto(`${origin}/${program}.html?scale=1`);
-  await page.waitForFunction(() => document.getElementById('status').textContent === 'running');
-  return page;
-}
 
 test('arrows and Esc typed into line_sketch draw what the same keys draw natively', async () => {
   const context = await browser.newContext();
@@ -302,12 +166,6 @@ const ownFilms = Buffer.from(readFileSync(join(sourceDir, 'sample', 'filmy.txt')
   .replace(/Egr Vonrolqvnb/g, 'Edo Vlkolinsky').replace(/[0-9]/g, d => String((Number(d) + 7) % 10)), 'latin1');
 const ownSource = Buffer.from('The end of the legend\r\nSend the ENDE to the end\rlast line without end', 'latin1');
 
-// The download of `name` from the list of files the run wrote, as bytes.
-async function downloadWritten(page, name) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click(`#written-files li[data-file="${name}"] a`)]);
-  return readFileSync(await download.path());
-}
-
 test('film_fees: a film file of ones own uploaded, the run, its files downloaded as the native run writes them', async () => {
   const context = await browser.newContext();
   const page = await newPage(context);
@@ -376,33 +234,32 @@ test('end_masker and copy_reader: an uploaded source, an edited one, the copy do
   await context.close();
 });
 
-test('a folder the browser kept spoilt starts again from the sample files', async () => {
-  const context = await browser.newContext();
-  const page = await newPage(context);
-  await page.goto(`${origin}/index.html`);
-  await page.evaluate(() => localStorage.setItem('dvanast.folder', '{"filmy.txt": "not base64 at all!"'));
-  await page.goto(`${origin}/end_masker.html`);
-  await page.waitForSelector('#files tr[data-file="pr6.txt"]');
-  const names = await page.$$eval('#files tbody tr', rows => rows.map(r => r.dataset.file));
-  assert.deepEqual(names, readdirSync(join(sourceDir, 'sample')).sort());
-  await context.close();
+test('the index shows every program with its picture at its own size, smoothed where there is no room', async () => {
+  for (const viewport of [{ width: 1400, height: 900 }, { width: 390, height: 844 }]) {
+    const context = await browser.newContext({ viewport });
+    const page = await newPage(context);
+    await page.goto(`${origin}/index.html`);
+    await page.waitForFunction(() => [...document.images].every(i => i.complete));
+    const cards = await page.$$eval('.card', cs => cs.map(c => {
+      const img = c.querySelector('img');
+      return {
+        name: c.dataset.program, link: c.querySelector('a').getAttribute('href'),
+        picture: img && { natural: img.naturalWidth, shown: img.getBoundingClientRect().width, rendering: getComputedStyle(img).imageRendering },
+      };
+    }));
+    assert.deepEqual(cards.map(c => c.name).sort(), [...screenPrograms, 'end_masker', 'copy_reader'].sort());
+    for (const c of cards) {
+      assert.equal(c.link, `${c.name}.html`);
+      if (!screenPrograms.includes(c.name)) continue;
+      assert.equal(c.picture.natural, 640, `${c.name}: its picture`);
+      if (viewport.width > 700) assert.equal(c.picture.shown, 640, `${c.name}: shown at its own size`);
+      else assert.ok(c.picture.shown <= viewport.width && c.picture.rendering === 'auto', `${c.name}: ${JSON.stringify(c.picture)}`);
+    }
+    await context.close();
+  }
 });
 
-test('the index shows every program with its picture and a link to its page', async () => {
-  const context = await browser.newContext();
-  const page = await newPage(context);
-  await page.goto(`${origin}/index.html`);
-  const cards = await page.$$eval('.card', cs => cs.map(c => ({
-    name: c.dataset.program, link: c.querySelector('a').getAttribute('href'),
-    picture: c.querySelector('img') ? c.querySelector('img').naturalWidth : null,
-  })));
-  assert.deepEqual(cards.map(c => c.name).sort(), [...screenPrograms, 'end_masker', 'copy_reader'].sort());
-  for (const c of cards) {
-    assert.equal(c.link, `${c.name}.html`);
-    if (screenPrograms.includes(c.name)) assert.equal(c.picture, 640, `${c.name}: its picture`);
-  }
-  await context.close();
-});
+await import('./page_test.mjs');
 
 test('no page wrote an error to the browser console', () => {
   assert.deepEqual(consoleErrors, []);

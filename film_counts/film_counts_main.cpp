@@ -1,4 +1,0 @@
-#include "film_counts/film_counts.h"
-#include "screen/entry/entry.h"
-
-int main() { return screen::run_program(film_counts::film_counts); }
