@@ -43,6 +43,18 @@ Picture random_picture(int w, int h, unsigned seed, int colours, int black_share
     return p;
 }
 
+// Rows of runs of 1 to 12 pixels, each of a colour of the 16.
+Picture random_runs(int w, int h, unsigned seed) {
+    std::mt19937 random(seed);
+    Picture p(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w;) {
+            const auto colour = static_cast<std::uint8_t>(random() % 16);
+            for (int end = std::min(w, x + 1 + static_cast<int>(random() % 12)); x < end; ++x) p.set(x, y, colour);
+        }
+    return p;
+}
+
 std::vector<Named> pictures() {
     std::vector<Named> all;
     all.push_back({"one white pixel", Picture(1, 1, 15)});
@@ -52,6 +64,7 @@ std::vector<Named> pictures() {
     all.push_back({"13 rows of noise in 16 colours", random_picture(50, 13, 2, 16)});
     all.push_back({"mostly black with specks", random_picture(64, 30, 3, 16, 200)});
     all.push_back({"two colours, no black", random_picture(40, 12, 4, 2)});
+    all.push_back({"runs of every colour, 150 wide", random_runs(150, 20, 5)});
     Picture stripes(32, 24);
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 32; ++x) stripes.set(x, y, static_cast<std::uint8_t>(x / 2));
