@@ -13,9 +13,9 @@
 #include <string>
 
 #include "screen/core/settings.h"
+#include "screen/glyphs/glyphs.h"
 #include "screen/pipe/pipe_backend.h"
 #include "screen/scripted/scripted_backend.h"
-#include "screen/glyphs/glyphs.h"
 #include "screen/terminal/terminal_backend.h"
 
 namespace screen {

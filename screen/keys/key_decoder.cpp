@@ -10,8 +10,8 @@
 #include <array>
 #include <optional>
 
-#include "screen/core/sequences.h"
 #include "screen/codec/utf8.h"
+#include "screen/core/sequences.h"
 #include "screen/model/cp437.h"
 
 namespace screen {

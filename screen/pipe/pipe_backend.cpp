@@ -16,11 +16,11 @@
 #include <string>
 
 #include "screen/core/clock.h"
-#include "screen/process/signals.h"
 #include "screen/core/write_all.h"
 #include "screen/glyphs/glyphs.h"
 #include "screen/keys/key_reader.h"
 #include "screen/pipe/pipe_backend.h"
+#include "screen/process/signals.h"
 
 namespace screen {
 

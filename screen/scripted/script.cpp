@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "screen/codec/utf8.h"
-#include "screen/scripted/scripted_backend.h"
 #include "screen/model/cp437.h"
 #include "screen/model/keyboard.h"
+#include "screen/scripted/scripted_backend.h"
 
 namespace screen {
 

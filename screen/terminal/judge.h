@@ -31,8 +31,8 @@
 
 #include "screen/core/settings.h"
 #include "screen/seam/terminal_traits.h"
-#include "screen/terminal/colours.h"
 #include "screen/terminal/answers.h"
+#include "screen/terminal/colours.h"
 #include "screen/terminal/terminfo.h"
 
 namespace screen {

@@ -12,13 +12,13 @@
 #include <string>
 
 #include "screen/core/clock.h"
-#include "screen/process/signals.h"
 #include "screen/keys/key_reader.h"
+#include "screen/process/signals.h"
 #include "screen/terminal/answers.h"
 #include "screen/terminal/hold.h"
+#include "screen/terminal/judge.h"
 #include "screen/terminal/picture.h"
 #include "screen/terminal/terminal_modes.h"
-#include "screen/terminal/judge.h"
 
 namespace screen {
 

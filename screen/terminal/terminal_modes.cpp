@@ -4,8 +4,8 @@
 #include <sys/ioctl.h>
 
 #include "screen/core/sequences.h"
-#include "screen/process/signals.h"
 #include "screen/model/text_screen.h"
+#include "screen/process/signals.h"
 
 namespace screen::terminal_modes {
 

@@ -16,8 +16,8 @@
 // are off, so the terminal's handling of signals and its picture are left alone.
 #include "screen/window/window.h"
 
-#include "screen/core/c_owner.h"
 #include "screen/codec/utf8.h"
+#include "screen/core/c_owner.h"
 #include "screen/model/cp437.h"
 #include "screen/model/keyboard.h"
 #include "screen/model/palette.h"
