@@ -137,8 +137,6 @@ const KnownFault known_faults[] = {
      "VTE tells no cell size (TIOCGWINSZ has no pixels, CSI 16 t no answer): the symbols are laid out for "
      "8x16 cells, so the picture is too wide"},
     {"zutty", coloured_stages, Colours::nearest_256, {}, nearest},
-    {"mlterm", {Stage::star_start, Stage::star_menu}, {}, {Seen::hole, Seen::colour, Seen::ink},
-     "mlterm drops an SGR of more than 10 parameters whole (ESC[0;38;2;R;G;B;48;2;R;G;Bm): its own colours"},
     {"mlterm", graphics_stages, {}, {Seen::band}, band},
     {"foot", graphics_stages, {}, {Seen::band}, band},
     {"tmux", graphics_stages, {}, {Seen::band}, band},
