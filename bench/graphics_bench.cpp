@@ -61,7 +61,7 @@ public:
     const TerminalTraits& traits() const override { return traits_; }
     // As the terminal backend sets them, by the renderer's rules.
     void set_colours(std::string& out, Pen& pen, const Cell& cell) const override {
-        const TerminalFeatures f = renderer_features(traits_, core::Settings{});
+        const TerminalFeatures f = renderer_features(traits_);
         append_pen(out, pen, shown_cell(cell, f), f);
     }
 

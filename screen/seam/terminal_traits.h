@@ -28,6 +28,9 @@ struct TerminalTraits {
     bool answered = false;          // the terminal answered the last batch of queries
     bool sixel = false;             // the attributes list 4
     bool mlterm = false;            // mlterm, which takes 8-bit sixel registers exactly
+    // Erasing (ECH, EL, ED, a scroll) fills with the current background
+    // (bce); elsewhere a blank in colour must be written as a space.
+    bool erases_in_colour = false;
     std::string version;            // XTVERSION's answer, "" when none
     SymbolSet symbols = SymbolSet::half;
     // The terminal's size in cells, and in pixels where it tells them.

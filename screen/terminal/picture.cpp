@@ -13,8 +13,8 @@ namespace screen {
 
 namespace seq = sequences;
 
-TerminalPicture::TerminalPicture(int out_fd, const core::Settings& settings, const TerminalTraits& traits)
-    : out_fd_(out_fd), settings_(settings), traits_(traits), renderer_(renderer_features(traits, settings), traits.rows) {}
+TerminalPicture::TerminalPicture(int out_fd, const TerminalTraits& traits)
+    : out_fd_(out_fd), traits_(traits), renderer_(renderer_features(traits), traits.rows) {}
 
 void TerminalPicture::begin(std::string_view questions) {
     std::string start(static_cast<std::size_t>(traits_.rows), '\n');
@@ -28,9 +28,10 @@ void TerminalPicture::begin(std::string_view questions) {
 void TerminalPicture::set_traits(const TerminalTraits& traits) {
     renderer_.set_terminal_rows(traits.rows);
     if (traits == traits_) return;
-    const bool text_changed = traits.colours != traits_.colours || traits.utf8 != traits_.utf8;
+    const bool text_changed = traits.colours != traits_.colours || traits.utf8 != traits_.utf8 ||
+                              traits.erases_in_colour != traits_.erases_in_colour;
     traits_ = traits;
-    if (text_changed) renderer_.set_features(renderer_features(traits_, settings_));
+    if (text_changed) renderer_.set_features(renderer_features(traits_));
     if (in_terminal()) lost();
 }
 

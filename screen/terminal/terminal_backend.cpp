@@ -27,7 +27,7 @@ public:
         : in_fd_(in_fd), out_fd_(out_fd), settings_(settings), views_(std::move(views)),
           size_(terminal_modes::measure(in_fd, out_fd)), asked_at_(size_),
           reader_(in_fd, clock_, false, "the terminal closed"), answers_(settings_, views_.terminal_pixels != nullptr),
-          picture_(out_fd, settings_, judge_terminal(settings_, answers_.answers(), asked_at_, size_)) {
+          picture_(out_fd, judge_terminal(settings_, answers_.answers(), asked_at_, size_)) {
         hold_.set(!picture_.room(), clock_.now());
         terminal_modes::enter(in_fd_, out_fd_, terminal_modes::put_back_bytes(picture_.traits().linux_console));
         picture_.begin(answers_.questions());

@@ -65,6 +65,7 @@ TerminalTraits judge_terminal(const core::Settings& settings, const Answers& a, 
     t.answered = a.attributes;
     t.sixel = a.sixel;
     t.version = a.version;
+    t.erases_in_colour = erases_in_colour(settings);
 
     int depth = 0; // 0 none shown, 1 the 16, 2 256, 3 24-bit
     if (a.direct_read_back) depth = 3;
@@ -103,10 +104,10 @@ TerminalTraits judge_terminal(const core::Settings& settings, const Answers& a, 
     return t;
 }
 
-TerminalFeatures renderer_features(const TerminalTraits& traits, const core::Settings& settings) {
+TerminalFeatures renderer_features(const TerminalTraits& traits) {
     TerminalFeatures f;
     f.colours = traits.colours;
-    f.erase_with_background = erases_in_colour(settings);
+    f.erase_with_background = traits.erases_in_colour;
     f.utf8 = traits.utf8;
     f.bright_backgrounds = !traits.linux_console;
     return f;

@@ -10,6 +10,10 @@
 //
 // The cell in pixels: as CSI 16 t tells it, else the sixel area over the
 // cells it was asked at, else the window's pixels over its cells.
+//
+// Erasing in colour: where the terminal is known to fill what it erases
+// with the current background; the renderer and the picture write blanks
+// out elsewhere.
 #pragma once
 
 #include <string>
@@ -35,9 +39,9 @@ struct MeasuredSize {
 TerminalTraits judge_terminal(const core::Settings& settings, const Answers& answers, const MeasuredSize& asked_at,
                               const MeasuredSize& now);
 
-// The colours the terminal renderer needs (erasing in colour, bright
-// backgrounds, the codeset) for these traits and settings.
+// What the terminal renderer needs (the colours, erasing in colour,
+// bright backgrounds, the codeset) of these traits.
 struct TerminalFeatures;
-TerminalFeatures renderer_features(const TerminalTraits& traits, const core::Settings& settings);
+TerminalFeatures renderer_features(const TerminalTraits& traits);
 
 } // namespace screen

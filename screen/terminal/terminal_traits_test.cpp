@@ -32,8 +32,9 @@ core::Settings settings(const char* term, const char* locale = "C.UTF-8") {
 }
 
 TerminalTraits traits(ColourDepth colours, bool answered, bool sixel, int cell_width, int cell_height,
-                      SymbolSet symbols) {
+                      SymbolSet symbols, bool erases_in_colour = true) {
     TerminalTraits t;
+    t.erases_in_colour = erases_in_colour;
     t.colours = colours;
     t.answered = answered;
     t.sixel = sixel;
@@ -89,10 +90,10 @@ std::vector<Case> cases() {
         c.push_back(t);
     }
     c.push_back({"no answer, a monochrome TERM", settings("vt220"), "", {80, 25, 0, 0},
-                 traits(ColourDepth::mono, false, false, 0, 0, SymbolSet::quadrants)});
+                 traits(ColourDepth::mono, false, false, 0, 0, SymbolSet::quadrants, false)});
     c.push_back({"a monochrome TERM on a terminal that reads colours back", settings("vt220"),
                  e + "P0$r" + st + e + "P1$r0;38:5:123m" + st + e + "[?62;22c", {80, 25, 0, 0},
-                 traits(ColourDepth::palette256, true, false, 0, 0, SymbolSet::quadrants)});
+                 traits(ColourDepth::palette256, true, false, 0, 0, SymbolSet::quadrants, false)});
     {
         Case n{"NO_COLOR in xterm", settings("xterm"), e + "P1$r0;38:2::1:2:3m" + st + e + "[?63;4c", {80, 25, 0, 0},
                traits(ColourDepth::mono, true, true, 0, 0, SymbolSet::quadrants)};
@@ -129,7 +130,8 @@ std::vector<Case> cases() {
 
 std::string describe(const TerminalTraits& t) {
     return std::string(name_of(t.colours)) + (t.utf8 ? " utf8" : " ascii") + (t.answered ? " answered" : "") +
-           (t.sixel ? " sixel" : "") + (t.mlterm ? " mlterm" : "") + (t.linux_console ? " linux" : "") + " version '" +
+           (t.sixel ? " sixel" : "") + (t.mlterm ? " mlterm" : "") + (t.linux_console ? " linux" : "") +
+           (t.erases_in_colour ? " erases" : "") + " version '" +
            t.version + "' symbols " + std::to_string(static_cast<int>(t.symbols)) + " " + std::to_string(t.columns) +
            "x" + std::to_string(t.rows) + " cell " + std::to_string(t.cell_width) + "x" + std::to_string(t.cell_height) +
            " max " + std::to_string(t.image_max_width) + "x" + std::to_string(t.image_max_height);
