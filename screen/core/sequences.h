@@ -63,10 +63,12 @@ inline constexpr std::string_view ask_sixel_area_max = "\x1b[?2;4;0S";    // XTS
 inline constexpr std::string_view ask_cell_size = "\x1b[16t";             // the cell in pixels
 inline constexpr std::string_view ask_device_attributes = "\x1b[c";       // DA1
 
-// Pictures: a sixel image's start (DCS q; ST ends it), kitty's images
-// deleted, all of them.
+// Pictures: a sixel image's start (DCS q; ST ends it); a command of
+// kitty's graphics (APC G; ST ends it), and the one that deletes every
+// image on the screen with its data, no reply asked.
 inline constexpr std::string_view sixel_begin = "\x1bPq";
-inline constexpr std::string_view kitty_delete_images = "\x1b_Ga=d\x1b\\";
+inline constexpr std::string_view kitty_image_begin = "\x1b_G";
+inline constexpr std::string_view kitty_delete_images = "\x1b_Ga=d,d=A,q=2\x1b\\";
 
 // CSI, the number n, then `final`; n = 1 is left out, as every terminal
 // takes a missing number as 1.

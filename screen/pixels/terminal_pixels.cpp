@@ -1,10 +1,11 @@
 // The graphics screen in the terminal itself.
 //
 // Which output: DVANAST_PIXELS=sixel|kitty|symbols decides when set; else
-// kitty where the environment names a terminal that has its images
-// (libchafa's detection), else sixel where the terminal's device
-// attributes list it (the terminal backend asked; where the terminal
-// answered nothing, where the environment names a terminal known for
+// kitty's images where the terminal is kitty (its XTVERSION says so, or
+// where it told no name its TERM or KITTY_WINDOW_ID, outside tmux and
+// GNU screen, which do not pass the images on), else sixel where the
+// terminal's device attributes list it (the terminal backend asked; where
+// the terminal answered nothing, where its TERM names one known for
 // sixels), else symbols.
 //
 // Where and how large: picture_layout.h. The picture is drawn whole at
@@ -18,14 +19,17 @@
 // transparent). Registers as DEC's percentages, the nearest of which xterm
 // shows 1/255 off; as exact 8-bit values for mlterm, which takes them.
 //
+// Kitty: the picture scaled by the same rule to its size in the
+// terminal's pixels, sent as an image of exactly that size (kitty.h), so
+// kitty shows it pixel for pixel in the VGA colours; the last one deleted
+// first.
+//
 // Symbols: the picture scaled to the symbols' dots keeping thin lines, each
 // cell one symbol in two colours (symbols.h) at the colour depth of the
 // text screen, the picture's text written as the terminal's characters
 // where it stood (labels.h); every row placed with CSI row;1H, no bare
 // line feeds; a present wrapped in synchronized output.
 #include "screen/pixels/terminal_pixels.h"
-
-#include <chafa.h>
 
 #include <algorithm>
 #include <cstring>
@@ -34,10 +38,9 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/core/c_owner.h"
 #include "screen/core/sequences.h"
 #include "screen/core/utf8.h"
-#include "screen/model/palette.h"
+#include "screen/pixels/kitty.h"
 #include "screen/pixels/labels.h"
 #include "screen/pixels/picture_layout.h"
 #include "screen/pixels/picture_scale.h"
@@ -54,17 +57,22 @@ using pixels::PictureLayout;
 
 enum class Output { sixel, kitty, symbols };
 
-// Owners of chafa's reference-counted objects: one unref each, on every path.
-using TermInfo = core::COwner<ChafaTermInfo, chafa_term_info_unref>;
-using Canvas = core::COwner<ChafaCanvas, chafa_canvas_unref>;
-using CanvasConfig = core::COwner<ChafaCanvasConfig, chafa_canvas_config_unref>;
-void free_gstring(GString* s) { g_string_free(s, TRUE); }
-using Printed = core::COwner<GString, free_gstring>;
+// Multiplexers pass no images on, whatever the terminal outside them is.
+bool in_multiplexer(const core::Settings& s) {
+    return s.in_tmux || s.term.starts_with("tmux") || s.term.starts_with("screen");
+}
+
+bool is_kitty(const core::Settings& s, const TerminalTraits& t) {
+    if (!t.version.empty()) return t.version.starts_with("kitty");
+    return !in_multiplexer(s) && (s.term == "xterm-kitty" || s.kitty);
+}
+
+// Where the terminal tells nothing: TERMs of terminals known for sixels.
+bool sixel_named(std::string_view term) { return term.starts_with("mlterm") || term.starts_with("foot"); }
 
 class TerminalPixels final : public GraphicsView {
 public:
-    TerminalPixels(PixelTerminal& terminal, Output output, TermInfo info)
-        : terminal_(terminal), output_(output), info_(std::move(info)) {
+    TerminalPixels(PixelTerminal& terminal, Output output) : terminal_(terminal), output_(output) {
         lay_out();
     }
 
@@ -117,25 +125,9 @@ private:
     }
 
     std::string kitty_of(const Framebuffer& fb) const {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(Framebuffer::width * Framebuffer::height) * 4);
-        const auto& pixels = fb.pixels();
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            const Rgb c = vga_palette[pixels[i] & 0x0F];
-            rgba[4 * i] = c.r;
-            rgba[4 * i + 1] = c.g;
-            rgba[4 * i + 2] = c.b;
-            rgba[4 * i + 3] = 0xFF;
-        }
-        const CanvasConfig config{chafa_canvas_config_new()};
-        chafa_canvas_config_set_geometry(config.get(), std::max(layout_.columns, 1), std::max(layout_.rows, 1));
-        chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
-        chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_KITTY);
-        const Canvas canvas{chafa_canvas_new(config.get())};
-        chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), Framebuffer::width,
-                                     Framebuffer::height, Framebuffer::width * 4);
-        const Printed printed{chafa_canvas_print(canvas.get(), info_.get())};
+        const Picture picture = pixels::scale_picture(pixels::picture_of(fb), layout_.width, layout_.height);
         // The last picture goes before the new one.
-        return std::string(seq::kitty_delete_images) + cursor_to(layout_.top_row, 1) + std::string(printed->str, printed->len);
+        return std::string(seq::kitty_delete_images) + cursor_to(layout_.top_row, 1) + pixels::encode_kitty(picture);
     }
 
     std::string symbols_of(const Framebuffer& fb) const {
@@ -177,7 +169,6 @@ private:
 
     PixelTerminal& terminal_;
     Output output_;
-    TermInfo info_;
     PictureLayout layout_;
     bool stale_ = true;
     bool shown_once_ = false;
@@ -187,32 +178,20 @@ private:
 } // namespace
 
 std::unique_ptr<GraphicsView> open_terminal_pixels(const core::Settings& settings, PixelTerminal& terminal) {
-    chafa_set_n_threads(1);
-    std::vector<gchar*> env;
-    for (const std::string& e : settings.environment) env.push_back(const_cast<gchar*>(e.c_str()));
-    env.push_back(nullptr);
-    ChafaTermDb* db = chafa_term_db_get_default();
-    TermInfo info{chafa_term_db_detect(db, env.data())};
-
     const TerminalTraits& t = terminal.traits();
-    Output output = Output::symbols;
     const std::string_view choice = settings.pixels;
+    Output output = Output::symbols;
     if (choice == "sixel")
         output = Output::sixel;
     else if (choice == "kitty")
         output = Output::kitty;
     else if (choice == "symbols")
         output = Output::symbols;
-    else if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+    else if (is_kitty(settings, t))
         output = Output::kitty;
-    else if (t.answered ? t.sixel : chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_SIXELS))
+    else if (t.answered ? t.sixel : sixel_named(settings.term))
         output = Output::sixel;
-
-    // Every sequence kitty's output needs, when the environment did not
-    // name a terminal that has them.
-    const TermInfo fallback{chafa_term_db_get_fallback_info(db)};
-    chafa_term_info_supplement(info.get(), fallback.get());
-    return std::make_unique<TerminalPixels>(terminal, output, std::move(info));
+    return std::make_unique<TerminalPixels>(terminal, output);
 }
 
 } // namespace screen

@@ -273,29 +273,47 @@ TEST(TerminalView, SymbolsTakeTheColoursTheTextScreenHas) {
     }
 }
 
+// The kind of output some bytes of a view are.
+std::string kind_of(const std::string& out) {
+    if (contains(out, "\x1b_Ga=T")) return "kitty";
+    if (contains(out, "\x1bP")) return "sixel";
+    return "symbols";
+}
+
 TEST(TerminalView, TheOutputFollowsTheTerminalsAnswers) {
     struct Case {
         const char* what;
         const char* choice;
         bool answered, sixel;
-        std::string starts; // what the picture starts with
+        const char* version; // XTVERSION's answer
+        const char* term;
+        bool kitty_window;   // KITTY_WINDOW_ID is set
+        const char* kind;
     };
     const Case cases[] = {
-        {"the attributes list sixels", "", true, true, "\x1bP"},
-        {"they do not", "", true, false, "\x1b[0;"},
-        {"DVANAST_PIXELS=symbols over sixels", "symbols", true, true, "\x1b[0;"},
-        {"DVANAST_PIXELS=sixel without", "sixel", true, false, "\x1bP"},
+        {"the attributes list sixels", "", true, true, "", "xterm-256color", false, "sixel"},
+        {"they do not", "", true, false, "", "xterm-256color", false, "symbols"},
+        {"DVANAST_PIXELS=symbols over sixels", "symbols", true, true, "", "xterm-256color", false, "symbols"},
+        {"DVANAST_PIXELS=sixel without", "sixel", true, false, "", "xterm-256color", false, "sixel"},
+        {"kitty by its name", "", true, false, "kitty(0.26.5)", "xterm-256color", false, "kitty"},
+        {"kitty by its TERM, no name told", "", true, false, "", "xterm-kitty", false, "kitty"},
+        {"tmux inside kitty: its name wins", "", true, false, "tmux 3.3a", "tmux-256color", true, "symbols"},
+        {"GNU screen inside kitty, no name told", "", true, false, "", "screen", true, "symbols"},
+        {"no answer, mlterm's TERM", "", false, false, "", "mlterm", false, "sixel"},
+        {"no answer, xterm's", "", false, false, "", "xterm-256color", false, "symbols"},
     };
     for (const Case& c : cases) {
         TerminalTraits traits = terminal(80, 25, 9, 19);
         traits.answered = c.answered;
         traits.sixel = c.sixel;
+        traits.version = c.version;
         FakeTerminal t(traits);
         core::Settings s = pixels(c.choice);
+        s.term = c.term;
+        s.kitty = c.kitty_window;
         auto view = open_terminal_pixels(s, t);
         view->show(chart());
-        const std::string out = t.take();
-        EXPECT_EQ(out.substr(std::string("\x1b[?2026h\x1b[1;1H").size(), c.starts.size()), c.starts) << c.what;
+        EXPECT_EQ(kind_of(t.take()), c.kind) << c.what;
     }
 }
 

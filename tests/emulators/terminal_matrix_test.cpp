@@ -125,8 +125,6 @@ constexpr const char* nearest = "the 256-colour nearest, though the terminal sho
 const KnownFault known_faults[] = {
     {"xterm", graphics_stages, {}, {Seen::band}, band},
     {"xterm-vt340", graphics_stages, {}, {Seen::band}, band},
-    {"kitty", graphics_stages, {}, {Seen::picture, Seen::blurred},
-     "kitty gets the picture sized in cells, not pixels: it scales and smooths it"},
     {"alacritty", graphics_stages, {}, {Seen::band}, band},
     {"konsole", graphics_stages, {}, {Seen::band}, band},
     {"urxvt", coloured_stages, Colours::nearest_256, {}, nearest},
