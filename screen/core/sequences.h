@@ -64,6 +64,8 @@ inline constexpr std::string_view ask_cell_size = "\x1b[16t";             // the
 inline constexpr std::string_view ask_device_attributes = "\x1b[c";       // DA1
 
 // Pictures: a sixel image's start (DCS q; ST ends it); a command of
+inline constexpr std::string_view ask_text_area_size = "\x1b[14t";        // the text area in pixels
+inline constexpr std::string_view ask_text_size = "\x1b[18t";             // ... and in cells
 // kitty's graphics (APC G; ST ends it), and the one that deletes every
 // image on the screen with its data, no reply asked.
 inline constexpr std::string_view sixel_begin = "\x1bPq";

@@ -116,6 +116,24 @@ bool read_cell_size(std::string_view text, Answers& a) {
     return true;
 }
 
+// "4;H;W": the text area's height and width in pixels.
+bool read_area_size(std::string_view text, Answers& a) {
+    const std::vector<int> n = numbers_of(text);
+    if (n.size() < 3 || n[0] != 4 || n[1] <= 0 || n[2] <= 0) return false;
+    a.area_height = n[1];
+    a.area_width = n[2];
+    return true;
+}
+
+// "8;R;C": the text area in cells.
+bool read_area_cells(std::string_view text, Answers& a) {
+    const std::vector<int> n = numbers_of(text);
+    if (n.size() < 3 || n[0] != 8 || n[1] <= 0 || n[2] <= 0) return false;
+    a.area_rows = n[1];
+    a.area_columns = n[2];
+    return true;
+}
+
 // The class of the terminal, then what it has; 4 is sixel graphics.
 bool read_attributes(std::string_view text, Answers& a) {
     const std::vector<int> n = numbers_of(text);
@@ -131,7 +149,7 @@ struct Question {
     bool pixels;                           // asked only about a terminal's pixels
 };
 
-constexpr std::array<Question, 8> table{{
+constexpr std::array<Question, 10> table{{
     {{seq::set_direct_probe, seq::ask_attributes_set}, Kind::status_string, read_direct, false},
     {{seq::set_palette_probe, seq::ask_attributes_set, seq::sgr_reset}, Kind::status_string, read_palette, false},
     {{seq::ask_colour_count}, Kind::capability, read_colour_count, false},
@@ -139,6 +157,8 @@ constexpr std::array<Question, 8> table{{
     {{seq::ask_sixel_area}, Kind::graphics_attributes, read_sixel_area, true},
     {{seq::ask_sixel_area_max}, Kind::graphics_attributes, read_sixel_max, true},
     {{seq::ask_cell_size}, Kind::window_report, read_cell_size, true},
+    {{seq::ask_text_area_size}, Kind::window_report, read_area_size, true},
+    {{seq::ask_text_size}, Kind::window_report, read_area_cells, true},
     {{seq::ask_device_attributes}, Kind::primary_attributes, read_attributes, false},
 }};
 

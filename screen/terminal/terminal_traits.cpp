@@ -88,6 +88,13 @@ TerminalTraits judge_terminal(const core::Settings& settings, const Answers& a, 
         t.cell_height = now.height_px > 0 && now.rows > 0 ? now.height_px / now.rows : 0;
         if (t.cell_width <= 0 || t.cell_height <= 0) t.cell_width = t.cell_height = 0;
     }
+    // The text area over its cells, as the terminal told them (VTE tells
+    // no cell, and TIOCGWINSZ has no pixels there).
+    if ((t.cell_width <= 0 || t.cell_height <= 0) && a.area_width > 0 && a.area_columns > 0) {
+        t.cell_width = a.area_width / a.area_columns;
+        t.cell_height = a.area_height / a.area_rows;
+        if (t.cell_width <= 0 || t.cell_height <= 0) t.cell_width = t.cell_height = 0;
+    }
 
     if (settings.truecolor_named() || t.mlterm) depth = 3;
     const std::string_view term = settings.term;

@@ -9,7 +9,8 @@
 // (vt100, vt220, ..., *-mono) that proved no colour.
 //
 // The cell in pixels: as CSI 16 t tells it, else the sixel area over the
-// cells it was asked at, else the window's pixels over its cells.
+// cells it was asked at, else the window's pixels over its cells, else
+// the text area over its cells as CSI 14 t and 18 t tell them.
 //
 // Erasing in colour: where the terminal is known to fill what it erases
 // with the current background; the renderer and the picture write blanks

@@ -68,6 +68,16 @@ std::vector<Case> cases() {
         c.push_back(m);
     }
     {
+        // xfce4-terminal (VTE 0.70): no cell size, no pixels in TIOCGWINSZ,
+        // but its text area in pixels and in cells.
+        Case v{"xfce4-terminal", settings("xterm-256color"),
+               e + "P0$r" + st + e + "P0$r" + st + e + "[4;475;800t" + e + "[8;25;80t" + e + "[?65;1;9c",
+               {80, 25, 0, 0}, traits(ColourDepth::palette256, true, false, 10, 19, SymbolSet::quadrants)};
+        v.settings.colorterm = "truecolor";
+        v.want.colours = ColourDepth::direct;
+        c.push_back(v);
+    }
+    {
         Case t{"tmux", settings("tmux-256color"), e + "P>|tmux 3.3a" + st + e + "[?1;2c", {80, 25, 1280, 800},
                traits(ColourDepth::palette256, true, false, 16, 32, SymbolSet::quadrants)};
         t.settings.in_tmux = true;

@@ -131,9 +131,6 @@ const KnownFault known_faults[] = {
     {"urxvt", graphics_stages, {}, {Seen::band}, band},
     {"st", coloured_stages, Colours::nearest_256, {}, nearest},
     {"st", {Stage::island_chart}, {}, {Seen::picture}, "st shows a dark tick at every cell row on the bars' left edges"},
-    {"xfce4-terminal", graphics_stages, {}, {Seen::picture, Seen::around},
-     "VTE tells no cell size (TIOCGWINSZ has no pixels, CSI 16 t no answer): the symbols are laid out for "
-     "8x16 cells, so the picture is too wide"},
     {"zutty", coloured_stages, Colours::nearest_256, {}, nearest},
     {"mlterm", graphics_stages, {}, {Seen::band}, band},
     {"foot", graphics_stages, {}, {Seen::band}, band},
