@@ -53,6 +53,7 @@ public:
         traits_.cell_width = 9;
         traits_.cell_height = 19;
         traits_.symbols = SymbolSet::quadrants;
+        traits_.erases_in_colour = true; // as xterm
     }
     void write(std::string_view bytes) override {
         benchmark::DoNotOptimize(bytes.data());

@@ -25,6 +25,9 @@ inline constexpr std::string_view sgr_not_reversed = "\x1b[27m";
 // The screen: the one clear of the layer (plain colours first, so that the
 // clear does not paint the terminal, then home and erase all).
 inline constexpr std::string_view clear_screen = "\x1b[0m\x1b[H\x1b[2J";
+// The screen erased from the cursor to its end (ED 0), in the current
+// background where the terminal erases in colour.
+inline constexpr std::string_view erase_below = "\x1b[J";
 // Synchronized output: the terminal shows nothing of what comes between.
 inline constexpr std::string_view sync_begin = "\x1b[?2026h";
 inline constexpr std::string_view sync_end = "\x1b[?2026l";
@@ -61,11 +64,11 @@ inline constexpr std::string_view ask_version = "\x1b[>q";                // XTV
 inline constexpr std::string_view ask_sixel_area = "\x1b[?2;1;0S";        // XTSMGRAPHICS: the area now
 inline constexpr std::string_view ask_sixel_area_max = "\x1b[?2;4;0S";    // XTSMGRAPHICS: the largest
 inline constexpr std::string_view ask_cell_size = "\x1b[16t";             // the cell in pixels
+inline constexpr std::string_view ask_text_area_size = "\x1b[14t";        // the text area in pixels
+inline constexpr std::string_view ask_text_size = "\x1b[18t";             // ... and in cells
 inline constexpr std::string_view ask_device_attributes = "\x1b[c";       // DA1
 
 // Pictures: a sixel image's start (DCS q; ST ends it); a command of
-inline constexpr std::string_view ask_text_area_size = "\x1b[14t";        // the text area in pixels
-inline constexpr std::string_view ask_text_size = "\x1b[18t";             // ... and in cells
 // kitty's graphics (APC G; ST ends it), and the one that deletes every
 // image on the screen with its data, no reply asked.
 inline constexpr std::string_view sixel_begin = "\x1bPq";

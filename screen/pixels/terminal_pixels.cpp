@@ -11,7 +11,11 @@
 // Where and how large: picture_layout.h. The picture is drawn whole at
 // every show after the terminal changed (resized, cleared, stopped and
 // continued) and whenever the framebuffer changed; nothing is written
-// otherwise. At the end it stays, with the cursor on the row below it.
+// otherwise. The first show after a layout paints every cell from the
+// picture's top row down in the screen's black, so that the terminal is
+// black edge to edge as the PC's screen is. At the end the picture stays,
+// with the cursor on the row below it, and from there down the terminal
+// has its own colours again.
 //
 // Sixel: our own encoder (sixel.h), the picture scaled to its size keeping
 // thin lines (picture_scale.h), one register for each VGA colour the
@@ -79,6 +83,7 @@ public:
     void show(const Framebuffer& fb) override {
         if (!stale_ && shown_once_ && fb.version() == shown_version_) return;
         std::string out(seq::sync_begin);
+        if (stale_) out += surround();
         switch (output_) {
         case Output::sixel: out += sixel_of(fb); break;
         case Output::kitty: out += kitty_of(fb); break;
@@ -102,10 +107,11 @@ public:
     ViewKeys take_keys(int) override { return {}; }
 
     // The cursor goes to the row below the picture, so that what the shell
-    // writes next does not cover it.
+    // writes next does not cover it, and from there down the terminal has
+    // its own colours again.
     void finish() override {
         const int below = std::min(layout_.top_row + layout_.rows, std::max(terminal_.traits().rows, 1));
-        terminal_.write(cursor_to(below, 1));
+        terminal_.write(std::string(seq::sgr_reset) + cursor_to(below, 1) + std::string(seq::erase_below));
     }
 
 private:
@@ -121,13 +127,71 @@ private:
         pixels::SixelOptions options;
         options.black = pixels::SixelBlack::drawn;
         options.registers = terminal_.traits().mlterm ? pixels::SixelRegisters::rgb_8bit : pixels::SixelRegisters::percent;
-        return cursor_to(layout_.top_row, 1) + pixels::encode_sixel(picture, options);
+        return black_pen() + cursor_to(layout_.top_row, layout_.left_column) + pixels::encode_sixel(picture, options) +
+               konsole_beside();
     }
 
     std::string kitty_of(const Framebuffer& fb) const {
         const Picture picture = pixels::scale_picture(pixels::picture_of(fb), layout_.width, layout_.height);
         // The last picture goes before the new one.
-        return std::string(seq::kitty_delete_images) + cursor_to(layout_.top_row, 1) + pixels::encode_kitty(picture);
+        return std::string(seq::kitty_delete_images) + black_pen() + cursor_to(layout_.top_row, layout_.left_column) +
+               pixels::encode_kitty(picture);
+    }
+
+    // An image's cells take the pen's background where its pixels do not
+    // reach (mlterm: the rest of its last column of cells): the screen's black.
+    std::string black_pen() const {
+        std::string out;
+        Pen pen;
+        terminal_.set_colours(out, pen, Cell{' ', 7, 0});
+        return out;
+    }
+
+    // Konsole clears the cell right of a sixel image on each of its rows to
+    // its own background: that column is painted black again.
+    std::string konsole_beside() const {
+        const TerminalTraits& t = terminal_.traits();
+        const int column = layout_.left_column + layout_.columns;
+        if (!t.version.starts_with("Konsole") || column > t.columns) return {};
+        std::string out;
+        for (int row = layout_.top_row; row < layout_.top_row + layout_.rows; ++row) out += cursor_to(row, column) + ' ';
+        return out;
+    }
+
+    // The cells of the picture's rows and those below, all across, in the
+    // graphics screen's black: erased in it where the terminal erases in
+    // colour, else written as blanks, but for the cells that symbols draw.
+    std::string surround() const {
+        const TerminalTraits& t = terminal_.traits();
+        std::string out;
+        Pen pen;
+        const Cell black{' ', 7, 0};
+        if (t.erases_in_colour) {
+            out += cursor_to(layout_.top_row, 1);
+            terminal_.set_colours(out, pen, black);
+            return out + std::string(seq::erase_below);
+        }
+        const int first = layout_.left_column, last = layout_.left_column + layout_.columns - 1;
+        for (int row = layout_.top_row; row <= t.rows; ++row) {
+            const bool drawn = output_ == Output::symbols && row < layout_.top_row + layout_.rows;
+            if (!drawn) {
+                out += cursor_to(row, 1);
+                terminal_.set_colours(out, pen, black);
+                out.append(static_cast<std::size_t>(std::max(t.columns, 0)), ' ');
+                continue;
+            }
+            if (first > 1) {
+                out += cursor_to(row, 1);
+                terminal_.set_colours(out, pen, black);
+                out.append(static_cast<std::size_t>(first - 1), ' ');
+            }
+            if (last < t.columns) {
+                out += cursor_to(row, last + 1);
+                terminal_.set_colours(out, pen, black);
+                out.append(static_cast<std::size_t>(t.columns - last), ' ');
+            }
+        }
+        return out;
     }
 
     std::string symbols_of(const Framebuffer& fb) const {
@@ -146,7 +210,7 @@ private:
         std::string out;
         Pen pen;
         for (int row = 0; row < layout_.rows; ++row) {
-            out += cursor_to(layout_.top_row + row, 1);
+            out += cursor_to(layout_.top_row + row, layout_.left_column);
             for (int column = 0; column < layout_.columns; ++column) {
                 const pixels::SymbolCell& c = cells[static_cast<std::size_t>(row * layout_.columns + column)];
                 const bool blank = c.glyph == U' ';
@@ -160,7 +224,7 @@ private:
             const int centre = (2 * l.x + 8 * length) * layout_.columns / (2 * Framebuffer::width);
             const int column = std::clamp(centre - length / 2, 0, std::max(layout_.columns - length, 0));
             const int row = std::min((l.y + 4) * layout_.rows / Framebuffer::height, layout_.rows - 1);
-            out += cursor_to(layout_.top_row + row, column + 1);
+            out += cursor_to(layout_.top_row + row, layout_.left_column + column);
             terminal_.set_colours(out, pen, Cell{'#', tone(l.colour), tone(l.background)});
             out += l.text.substr(0, static_cast<std::size_t>(layout_.columns));
         }

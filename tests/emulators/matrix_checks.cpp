@@ -294,7 +294,7 @@ Findings check_text(const screen::Image& shot, const Calibration& c, const TextS
 }
 
 Findings check_picture(const screen::Image& shot, const Calibration& c, const screen::pixels::Picture& fb,
-                       const Expectation& e, bool cursor_below) {
+                       const Expectation& e, bool ended) {
     Findings f;
     screen::TerminalTraits t;
     t.columns = columns;
@@ -308,20 +308,28 @@ Findings check_picture(const screen::Image& shot, const Calibration& c, const sc
         image ? screen::pixels::lay_out_image(t) : screen::pixels::lay_out_symbols(t, across, down);
     const screen::pixels::Picture shown =
         image ? screen::pixels::scale_picture(fb, layout.width, layout.height) : screen::pixels::Picture{};
-    const int px0 = c.left, py0 = c.top + (layout.top_row - 1) * c.cell_height;
+    const int px0 = c.left + (layout.left_column - 1) * c.cell_width, py0 = c.top + (layout.top_row - 1) * c.cell_height;
     const int pw = image ? layout.width : layout.columns * c.cell_width;
     const int ph = image ? layout.height : layout.rows * c.cell_height;
 
-    // Around the picture: the graphics screen's black, to the text area's edges.
+    // Around the picture: the graphics screen's black, to the text area's
+    // edges; after the end, from the row below the picture's cells down, the
+    // terminal's own background again (but for the cursor, at its start).
     const unsigned black = shown_rgb(e.colours, 0);
+    const int below = c.top + (layout.top_row - 1 + layout.rows) * c.cell_height;
     for (int y = c.top; y < c.top + rows * c.cell_height; ++y)
         for (int x = c.left; x < c.left + columns * c.cell_width; ++x) {
             if (x >= px0 && x < px0 + pw && y >= py0 && y < py0 + ph) continue;
-            if (cursor_below && x < c.left + c.cell_width && y >= py0 + ph && y < py0 + ph + c.cell_height) continue;
+            const bool ended_below = ended && y >= below;
+            if (ended_below && x < c.left + c.cell_width && y < below + c.cell_height) continue;
             const unsigned p = pixel(shot, x, y);
-            if (near(p, black, e.tolerance)) continue;
             const std::string where = "pixel " + std::to_string(x - c.left) + "," + std::to_string(y - c.top) +
-                                      " beside the picture: " + hex(p);
+                                      (ended_below ? " below the picture: " : " beside the picture: ") + hex(p);
+            if (ended_below) {
+                if (p != c.background) f.add(Seen::around, where);
+                continue;
+            }
+            if (near(p, black, e.tolerance)) continue;
             f.add(p == c.background ? Seen::band : Seen::around, where);
         }
 

@@ -123,18 +123,10 @@ constexpr const char* band = "the cells around the picture keep the terminal's o
 constexpr const char* nearest = "the 256-colour nearest, though the terminal shows 24-bit colour exactly";
 
 const KnownFault known_faults[] = {
-    {"xterm", graphics_stages, {}, {Seen::band}, band},
-    {"xterm-vt340", graphics_stages, {}, {Seen::band}, band},
-    {"alacritty", graphics_stages, {}, {Seen::band}, band},
-    {"konsole", graphics_stages, {}, {Seen::band}, band},
     {"urxvt", coloured_stages, Colours::nearest_256, {}, nearest},
-    {"urxvt", graphics_stages, {}, {Seen::band}, band},
     {"st", coloured_stages, Colours::nearest_256, {}, nearest},
     {"st", {Stage::island_chart}, {}, {Seen::picture}, "st shows a dark tick at every cell row on the bars' left edges"},
     {"zutty", coloured_stages, Colours::nearest_256, {}, nearest},
-    {"mlterm", graphics_stages, {}, {Seen::band}, band},
-    {"foot", graphics_stages, {}, {Seen::band}, band},
-    {"tmux", graphics_stages, {}, {Seen::band}, band},
     {"screen", text_stages, {}, {Seen::hole},
      "GNU screen erases in its own background without bce (Debian's default), and blanks go out as erases"},
     {"screen", graphics_stages, {}, {Seen::band}, band},
