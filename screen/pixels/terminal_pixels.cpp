@@ -205,7 +205,7 @@ private:
         picture = pixels::without_labels(std::move(picture), labels);
         for (std::uint8_t& c : picture.pixels) c = tone(c);
         const Picture dots = pixels::scale_picture(picture, layout_.width, layout_.height);
-        const std::vector<pixels::SymbolCell> cells = pixels::symbol_cells(dots, t.symbols);
+        const std::vector<pixels::SymbolCell> cells = pixels::symbol_cells(dots, t.symbols, t.symbol_font);
 
         std::string out;
         Pen pen;

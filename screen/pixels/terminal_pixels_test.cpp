@@ -321,6 +321,38 @@ TEST(TerminalView, LineArtStaysLinesInSymbols) {
     }
 }
 
+TEST(TerminalView, AFontWithoutTheSymbolsStillShowsTheLines) {
+    // lake_areas' arches in half blocks, in an xterm whose font has no
+    // block elements: it draws a cell's background and no glyph. Every cell
+    // that holds a lit dot must still show light.
+    Framebuffer fb;
+    for (int r = 200; r >= 20; r -= 20) fb.draw_arc(320, 240, 0, 180, r);
+    for (bool may_lack : {false, true}) {
+        TerminalTraits traits = terminal(80, 25, 6, 13);
+        traits.symbols = SymbolSet::half;
+        traits.symbol_font = may_lack ? SymbolFont::may_lack : SymbolFont::exact;
+        FakeTerminal t(traits);
+        auto view = open_terminal_pixels(pixels("symbols"), t);
+        view->show(fb);
+        harness::VirtualTerminal vt(25, 80);
+        vt.feed(t.take());
+        int lit = 0, shown = 0;
+        for (int y = 1; y <= 25; ++y)
+            for (int x = 1; x <= 80; ++x) {
+                const harness::ShownCell c = vt.cell(x, y);
+                const bool has_light = c.bg > 0 || (c.ch != U' ' && c.fg > 0);
+                lit += has_light;
+                shown += has_light && c.bg > 0; // what is left without the glyph
+            }
+        EXPECT_GT(lit, 100) << may_lack;
+        if (may_lack) {
+            EXPECT_EQ(shown, lit) << "cells whose light is in a glyph the font lacks";
+        } else {
+            EXPECT_LT(shown, lit) << "a font with the glyphs keeps black the background of line art";
+        }
+    }
+}
+
 TEST(TerminalView, SymbolsTakeTheColoursTheTextScreenHas) {
     struct Case {
         ColourDepth colours;

@@ -21,6 +21,13 @@ enum class SymbolSet : std::uint8_t {
     sextants,  // 2x3 a cell (Unicode's symbols for legacy computing)
 };
 
+// What the terminal's font makes of the block symbols.
+enum class SymbolFont : std::uint8_t {
+    exact,        // each glyph fills its part of the cell
+    may_lack,     // the terminal draws only what its font has (xterm): a glyph may be missing
+    short_at_top, // the glyphs fall a pixel short of the cell's top (st's default font)
+};
+
 struct TerminalTraits {
     ColourDepth colours = ColourDepth::ansi16;
     bool utf8 = true;               // the locale's codeset is UTF-8
@@ -33,6 +40,7 @@ struct TerminalTraits {
     bool erases_in_colour = false;
     std::string version;            // XTVERSION's answer, "" when none
     SymbolSet symbols = SymbolSet::half;
+    SymbolFont symbol_font = SymbolFont::exact;
     // The terminal's size in cells, and in pixels where it tells them.
     int columns = 80, rows = 25;
     int cell_width = 0, cell_height = 0;        // 0: unknown

@@ -54,6 +54,7 @@ std::vector<Case> cases() {
                    "[?2;0;880;475S" + e + "[?2;0;1000;1000S" + e + "[?63;1;2;4;6;9;15;16;22;28c",
                {80, 25, 884, 479}, traits(ColourDepth::direct, true, true, 11, 19, SymbolSet::half)};
         x.want.version = "XTerm(379)";
+        x.want.symbol_font = SymbolFont::may_lack;
         x.want.image_max_width = x.want.image_max_height = 1000;
         c.push_back(x);
     }
@@ -123,6 +124,12 @@ std::vector<Case> cases() {
         c.push_back(a);
     }
     {
+        Case s{"st: half blocks, its font short of the cell's top", settings("st-256color"), e + "[?6c",
+               {80, 25, 560, 375}, traits(ColourDepth::palette256, true, false, 7, 15, SymbolSet::half)};
+        s.want.symbol_font = SymbolFont::short_at_top;
+        c.push_back(s);
+    }
+    {
         Case k{"kitty draws the sextants itself", settings("xterm-kitty"), e + "P>|kitty(0.26.5)" + st + e + "[?62;c",
                {80, 25, 0, 0}, traits(ColourDepth::ansi16, true, false, 0, 0, SymbolSet::sextants)};
         k.want.version = "kitty(0.26.5)";
@@ -141,7 +148,7 @@ std::vector<Case> cases() {
 std::string describe(const TerminalTraits& t) {
     return std::string(name_of(t.colours)) + (t.utf8 ? " utf8" : " ascii") + (t.answered ? " answered" : "") +
            (t.sixel ? " sixel" : "") + (t.mlterm ? " mlterm" : "") + (t.linux_console ? " linux" : "") +
-           (t.erases_in_colour ? " erases" : "") + " version '" +
+           (t.erases_in_colour ? " erases" : "") + " font " + std::to_string(static_cast<int>(t.symbol_font)) + " version '" +
            t.version + "' symbols " + std::to_string(static_cast<int>(t.symbols)) + " " + std::to_string(t.columns) +
            "x" + std::to_string(t.rows) + " cell " + std::to_string(t.cell_width) + "x" + std::to_string(t.cell_height) +
            " max " + std::to_string(t.image_max_width) + "x" + std::to_string(t.image_max_height);

@@ -93,7 +93,7 @@ const TerminalExpectation expectations[] = {
     {"alacritty", {Colours::exact, 0, Pixels::quadrants, 0}},
     {"konsole", {Colours::exact, 0, Pixels::sixel, 1}},
     {"urxvt", {Colours::exact, 0, Pixels::quadrants, 0}},
-    {"st", {Colours::exact, 0, Pixels::quadrants, 0}},
+    {"st", {Colours::exact, 0, Pixels::half, 0}},
     {"xfce4-terminal", {Colours::exact, 0, Pixels::quadrants, 0}},
     {"zutty", {Colours::exact, 0, Pixels::quadrants, 0}},
     {"mlterm", {Colours::exact, 5, Pixels::sixel, 0}},
@@ -125,7 +125,6 @@ constexpr const char* nearest = "the 256-colour nearest, though the terminal sho
 const KnownFault known_faults[] = {
     {"urxvt", coloured_stages, Colours::nearest_256, {}, nearest},
     {"st", coloured_stages, Colours::nearest_256, {}, nearest},
-    {"st", {Stage::island_chart}, {}, {Seen::picture}, "st shows a dark tick at every cell row on the bars' left edges"},
     {"zutty", coloured_stages, Colours::nearest_256, {}, nearest},
     {"screen", text_stages, {}, {Seen::hole},
      "GNU screen erases in its own background without bce (Debian's default), and blanks go out as erases"},
