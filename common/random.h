@@ -4,15 +4,9 @@
 
 #include <cstdint>
 
-namespace common {
+#include "common/time_of_day.h"
 
-// The time of day as the system clock gives it.
-struct TimeOfDay {
-    int hour = 12;
-    int minute = 0;
-    int second = 0;
-    int hundredths = 0;
-};
+namespace common {
 
 class Random {
 public:

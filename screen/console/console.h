@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/random.h"
 #include "common/run_error.h"
+#include "common/time_of_day.h"
 #include "screen/core/clock.h"
 #include "screen/model/framebuffer.h"
 #include "screen/model/keyboard.h"

@@ -4,12 +4,14 @@
 #include <new>
 
 #include "common/interrupts.h"
+#include "common/run_error.h"
 
 namespace screen {
 
 namespace {
 constexpr int status_break = 255;
 constexpr int status_input_exhausted = 124;
+constexpr int status_bad_script = 2;
 } // namespace
 
 int run_block(Console& con, const MainBlock& main_block, std::string& message) {
@@ -40,6 +42,32 @@ int run_block(Console& con, const MainBlock& main_block, std::string& message) {
         message = message.empty() ? failed->message : message + "\n" + failed->message;
     }
     return status;
+}
+
+int run_to_end(const std::function<std::unique_ptr<Backend>()>& make_backend, const MainBlock& main_block,
+               const std::function<void(const RunEnd&)>& tell) {
+    std::unique_ptr<Backend> backend;
+    try {
+        backend = make_backend();
+    } catch (const ScriptError& e) {
+        tell(RunEnd{status_bad_script, e.message, ""});
+        return status_bad_script;
+    }
+    Console con(std::move(backend));
+    RunEnd end;
+    // The report is written on the screen; it is kept on its way out for
+    // an entry that shows it beside the screen too.
+    const MainBlock watched = [&](Console& c) {
+        try {
+            main_block(c);
+        } catch (const common::RunError& e) {
+            end.error_report = common::run_error_message(e);
+            throw;
+        }
+    };
+    end.status = run_block(con, watched, end.message);
+    tell(end);
+    return end.status;
 }
 
 } // namespace screen

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "common/random.h"
+#include "common/time_of_day.h"
 
 namespace screen {
 

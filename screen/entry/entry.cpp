@@ -13,16 +13,15 @@
 #include <string>
 
 #include "screen/core/settings.h"
+#include "screen/glyphs/glyphs.h"
 #include "screen/pipe/pipe_backend.h"
 #include "screen/scripted/scripted_backend.h"
-#include "screen/glyphs/glyphs.h"
 #include "screen/terminal/terminal_backend.h"
 
 namespace screen {
 
 namespace {
 
-constexpr int status_bad_script = 2;
 // No script of keys needs more: a longer one is refused before it is read
 // whole, so that a wrong file (or a device) cannot take the memory.
 constexpr std::size_t longest_script = 1 << 20;
@@ -93,23 +92,18 @@ std::unique_ptr<Backend> make_backend(const core::Settings& settings, const Grap
 int run_program(const MainBlock& main_block, const GraphicsViews& views) {
     const bool output_closed = open_closed_standard_files();
     const core::Settings settings = core::Settings::from_environment();
-    std::unique_ptr<Console> con;
-    try {
-        con = std::make_unique<Console>(make_backend(settings, views, output_closed));
-    } catch (const ScriptError& e) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, e.message.c_str());
-        return status_bad_script;
-    }
-    std::string message;
-    const int status = run_block(*con, main_block, message);
-    // Each line of the message names the program.
-    for (std::size_t start = 0; start < message.size();) {
-        std::size_t end = message.find('\n', start);
-        if (end == std::string::npos) end = message.size();
-        std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name, static_cast<int>(end - start), message.data() + start);
-        start = end + 1;
-    }
-    return status;
+    const auto make = [&] { return make_backend(settings, views, output_closed); };
+    return run_to_end(make, main_block, [](const RunEnd& end) {
+        // Each line of the message names the program.
+        const std::string& message = end.message;
+        for (std::size_t start = 0; start < message.size();) {
+            std::size_t stop = message.find('\n', start);
+            if (stop == std::string::npos) stop = message.size();
+            std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name, static_cast<int>(stop - start),
+                         message.data() + start);
+            start = stop + 1;
+        }
+    });
 }
 
 } // namespace screen

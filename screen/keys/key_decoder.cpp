@@ -10,8 +10,8 @@
 #include <array>
 #include <optional>
 
+#include "screen/codec/utf8.h"
 #include "screen/core/sequences.h"
-#include "screen/core/utf8.h"
 #include "screen/model/cp437.h"
 
 namespace screen {
@@ -270,7 +270,7 @@ void KeyDecoder::feed(std::string_view bytes, Nanos now, Keyboard& keys) {
             continue;
         }
         if (c >= 0x80) {
-            const core::Utf8Char u = core::decode_utf8(rest);
+            const codec::Utf8Char u = codec::decode_utf8(rest);
             if (u.length == 0) break; // wait for the rest of the character
             if (u.valid && u.code >= 0x80) {
                 // Only the characters above ASCII: a glyph of a control

@@ -10,14 +10,14 @@
 #include <string_view>
 #include <utility>
 
-#include "screen/core/signals.h"
+#include "screen/process/signals.h"
 #include "screen/seam/backend.h"
 
 namespace screen {
 
 namespace {
 
-namespace signals = core::signals;
+namespace signals = process::signals;
 
 // A window whose events cannot be waited for (wayland's) is looked at this often.
 constexpr Nanos window_pump = 4 * nanos_per_ms;

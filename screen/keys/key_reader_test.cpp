@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "screen/core/signals.h"
+#include "screen/process/signals.h"
 #include "screen/seam/backend.h"
 
 namespace screen {
@@ -100,7 +100,7 @@ TEST(KeyReader, ACtrlBreakEndsAWaitWithoutEnd) {
     Pipe p;
     core::RealClock clock;
     KeyReader reader(p.ends[0], clock, false, "");
-    core::signals::install(core::signals::Scope::pipe);
+    process::signals::install(process::signals::Scope::pipe);
     const pthread_t waiting = pthread_self();
     std::thread breaker([waiting] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -111,7 +111,7 @@ TEST(KeyReader, ACtrlBreakEndsAWaitWithoutEnd) {
     EXPECT_TRUE(reader.break_arrived());
     EXPECT_TRUE(reader.take_break());
     EXPECT_FALSE(reader.take_break()) << "taken once";
-    core::signals::uninstall();
+    process::signals::uninstall();
 }
 
 // A window that has the keys the test gives it.

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "screen/core/utf8.h"
+#include "screen/codec/utf8.h"
 
 namespace screen {
 
@@ -56,7 +56,7 @@ char32_t cp437_to_unicode(std::uint8_t code) {
     return high_glyphs[static_cast<std::size_t>(code - 127)];
 }
 
-std::string cp437_utf8(std::uint8_t code) { return core::utf8(cp437_to_unicode(code)); }
+std::string cp437_utf8(std::uint8_t code) { return codec::utf8(cp437_to_unicode(code)); }
 
 std::optional<std::uint8_t> unicode_to_cp437(char32_t u) {
     // The table's reverse, sorted by character once; 0 is left out, so a

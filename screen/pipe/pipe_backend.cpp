@@ -16,17 +16,17 @@
 #include <string>
 
 #include "screen/core/clock.h"
-#include "screen/core/signals.h"
 #include "screen/core/write_all.h"
 #include "screen/glyphs/glyphs.h"
 #include "screen/keys/key_reader.h"
 #include "screen/pipe/pipe_backend.h"
+#include "screen/process/signals.h"
 
 namespace screen {
 
 namespace {
 
-namespace signals = core::signals;
+namespace signals = process::signals;
 
 // The text screen as plain text, as the pipe backend prints it at the end.
 std::string plain_text(const TextScreen& text, PrintedText printed) {

@@ -21,7 +21,8 @@
 // thin lines (picture_scale.h), one register for each VGA colour the
 // picture has, black painted too (mlterm leaves an unpainted pixel
 // transparent). Registers as DEC's percentages, the nearest of which xterm
-// shows 1/255 off; as exact 8-bit values for mlterm, which takes them.
+// shows 1/255 off; as exact 8-bit values for mlterm, which takes them. The
+// last stream is kept for a redraw of the same picture at the same size.
 //
 // Kitty: the picture scaled by the same rule to its size in the
 // terminal's pixels, sent as an image of exactly that size (kitty.h), so
@@ -42,8 +43,8 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/codec/utf8.h"
 #include "screen/core/sequences.h"
-#include "screen/core/utf8.h"
 #include "screen/pixels/kitty.h"
 #include "screen/pixels/labels.h"
 #include "screen/pixels/picture_layout.h"
@@ -56,8 +57,8 @@ namespace {
 
 namespace seq = sequences;
 using pixels::Picture;
-using seq::cursor_to;
 using pixels::PictureLayout;
+using seq::cursor_to;
 
 enum class Output { sixel, kitty, symbols };
 
@@ -122,13 +123,20 @@ private:
                                              : pixels::lay_out_image(t);
     }
 
-    std::string sixel_of(const Framebuffer& fb) const {
-        const Picture picture = pixels::scale_picture(pixels::picture_of(fb), layout_.width, layout_.height);
+    // The picture is encoded again only when it or its size or registers
+    // changed: a terminal that was cleared, continued or resized within the
+    // same size of picture gets the same stream again.
+    std::string sixel_of(const Framebuffer& fb) {
         pixels::SixelOptions options;
         options.black = pixels::SixelBlack::drawn;
         options.registers = terminal_.traits().mlterm ? pixels::SixelRegisters::rgb_8bit : pixels::SixelRegisters::percent;
-        return black_pen() + cursor_to(layout_.top_row, layout_.left_column) + pixels::encode_sixel(picture, options) +
-               konsole_beside();
+        const SixelKey key{fb.version(), layout_.width, layout_.height, options.registers};
+        if (sixel_.empty() || !(key == sixel_key_)) {
+            const Picture picture = pixels::scale_picture(pixels::picture_of(fb), layout_.width, layout_.height);
+            sixel_ = pixels::encode_sixel(picture, options);
+            sixel_key_ = key;
+        }
+        return black_pen() + cursor_to(layout_.top_row, layout_.left_column) + sixel_ + konsole_beside();
     }
 
     std::string kitty_of(const Framebuffer& fb) const {
@@ -215,7 +223,7 @@ private:
                 const pixels::SymbolCell& c = cells[static_cast<std::size_t>(row * layout_.columns + column)];
                 const bool blank = c.glyph == U' ';
                 terminal_.set_colours(out, pen, Cell{static_cast<std::uint8_t>(blank ? ' ' : '#'), c.fg, c.bg});
-                out += blank ? std::string(" ") : core::utf8(c.glyph);
+                out += blank ? std::string(" ") : codec::utf8(c.glyph);
             }
         }
         // The text where it stood, centred on the cells its glyphs covered.
@@ -237,6 +245,14 @@ private:
     bool stale_ = true;
     bool shown_once_ = false;
     std::uint64_t shown_version_ = 0;
+    struct SixelKey {
+        std::uint64_t version;
+        int width, height;
+        pixels::SixelRegisters registers;
+        friend bool operator==(const SixelKey&, const SixelKey&) = default;
+    };
+    SixelKey sixel_key_{};
+    std::string sixel_; // the last sixel stream, of sixel_key_
 };
 
 } // namespace

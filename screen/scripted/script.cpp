@@ -8,10 +8,10 @@
 #include <optional>
 #include <utility>
 
-#include "screen/core/utf8.h"
-#include "screen/scripted/scripted_backend.h"
+#include "screen/codec/utf8.h"
 #include "screen/model/cp437.h"
 #include "screen/model/keyboard.h"
+#include "screen/scripted/scripted_backend.h"
 
 namespace screen {
 
@@ -86,7 +86,7 @@ std::vector<Token> tokenize(std::string_view s) {
 std::optional<std::string> cp437_codes(std::string_view text) {
     std::string out;
     while (!text.empty()) {
-        const core::Utf8Char c = core::decode_utf8(text);
+        const codec::Utf8Char c = codec::decode_utf8(text);
         if (!c.valid) return std::nullopt;
         auto code = c.code < 0x80 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(c.code)) : unicode_to_cp437(c.code);
         if (!code) return std::nullopt;

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/random.h"
+#include "common/time_of_day.h"
 
 namespace screen {
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen/core/signals.h"
+#include "screen/process/signals.h"
 #include "screen/scripted/animation.h"
 #include "screen/scripted/script.h"
 #include "screen/scripted/scripted_backend.h"
@@ -33,10 +33,10 @@ public:
         : script_(std::move(script)), dump_dir_(std::move(dump_dir)), taken_(script_.events.size(), false),
           own_signals_(own_signals) {
         if (!animation.empty()) animation_.emplace(std::move(animation));
-        if (own_signals_) core::signals::install(core::signals::Scope::pipe);
+        if (own_signals_) process::signals::install(process::signals::Scope::pipe);
     }
     ~ScriptedBackend() override {
-        if (own_signals_) core::signals::uninstall();
+        if (own_signals_) process::signals::uninstall();
     }
     ScriptedBackend(const ScriptedBackend&) = delete;
     ScriptedBackend& operator=(const ScriptedBackend&) = delete;
@@ -94,7 +94,7 @@ public:
                 break_arrived_ = true;
             }
         }
-        if (own_signals_ && core::signals::take_break()) break_arrived_ = true;
+        if (own_signals_ && process::signals::take_break()) break_arrived_ = true;
         return std::exchange(break_arrived_, false);
     }
 

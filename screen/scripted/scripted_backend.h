@@ -6,14 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "screen/console/run.h"
 #include "screen/seam/backend.h"
 
 namespace screen {
-
-// A key script that cannot be read: the entry reports it and exits with status 2.
-struct ScriptError {
-    std::string message;
-};
 
 // A key script (the DVANAST_KEYS language) on a virtual clock, snapshots
 // into dump_dir when it is not empty, the run's animation into the GIF

@@ -5,14 +5,16 @@
 // which backend a run gets.
 //
 // Every backend: terminal (screen/terminal), scripted (screen/scripted),
-// pipe (screen/pipe), and the web page's (screen/web).
+// pipe (screen/pipe), and the web page's (screen/web). A window is no
+// backend: it is a graphics view the terminal backend hosts
+// (graphics_view.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "common/random.h"
+#include "common/time_of_day.h"
 #include "screen/core/clock.h"
 #include "screen/model/framebuffer.h"
 #include "screen/model/text_screen.h"

@@ -4,7 +4,7 @@
 // takes the replies out of the keys) and the reader that takes what the
 // reply says into its field of Answers, or turns the reply down (a report
 // of failure, a reply that answers nothing asked). What the answers make
-// of the terminal is decided apart (terminal_traits.h). Pure.
+// of the terminal is decided apart (judge.h). Pure.
 //
 // The questions, in the order they are written:
 //   SGR 38;2;1;2;3 then DECRQSS m   a 24-bit colour set and read back

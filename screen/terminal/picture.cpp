@@ -7,7 +7,7 @@
 
 #include "screen/core/sequences.h"
 #include "screen/core/write_all.h"
-#include "screen/terminal/terminal_traits.h"
+#include "screen/terminal/judge.h"
 
 namespace screen {
 
@@ -45,7 +45,10 @@ void TerminalPicture::open(std::unique_ptr<GraphicsView> view) {
 GraphicsView* TerminalPicture::window() const { return view_ && view_->has_own_keys() ? view_.get() : nullptr; }
 
 void TerminalPicture::show(const Frame& frame) {
+    // Kept whether or not there is room now: a resize may bring it.
     if (!text_ || text_->version() != frame.text.version()) text_ = frame.text;
+    const Framebuffer* fb = frame.graphics;
+    if (fb && in_terminal() && (!graphics_ || graphics_->version() != fb->version())) graphics_ = *fb;
     draw_text(frame.text);
     if (frame.graphics) show_graphics(*frame.graphics);
 }
@@ -141,7 +144,6 @@ void TerminalPicture::show_graphics(const Framebuffer& graphics) {
     }
     if (!room()) return;
     if (!stale_ && shown_once_ && graphics.version() == shown_version_) return;
-    if (!graphics_ || graphics_->version() != graphics.version()) graphics_ = graphics;
     std::string out = renderer_.release();
     if (!shown_once_) out += seq::hide_cursor;
     if (view_->covers_text() && !lifted_) {

@@ -3,7 +3,8 @@
 // the terminal lost it, from what the last show had (not from what the
 // program changed since); a picture over the text lifting it into the
 // scrollback and leaving what was written behind it below it at the end;
-// no room: nothing drawn but the notice, and the rows at the end; what the
+// no room: nothing drawn but the notice, and the rows at the end, and
+// what was shown then drawn once the room comes; what the
 // terminal has learnt anew drawing the text again; a window left to itself.
 #include "screen/terminal/picture.h"
 
@@ -161,6 +162,28 @@ TEST(TerminalPicture, WithoutRoomNothingIsDrawnButTheNoticeAndAtTheEndTheRows) {
     // 25 rows of 80 columns wrapped at 60: the first went up into the scrollback.
     ASSERT_FALSE(vt.scrollback().empty());
     EXPECT_EQ(vt.scrollback().front().substr(0, 7), "Ostrovy");
+}
+
+TEST(TerminalPicture, WhatWasShownWithoutRoomComesWithTheRoom) {
+    Written out;
+    VirtualTerminal vt(40, 80);
+    TerminalPicture picture(out.fd(), terminal(60, 20));
+    auto owned = std::make_unique<WordView>(picture, 26, false);
+    WordView& view = *owned;
+    picture.open(std::move(owned));
+    TextScreen text;
+    text.write("Graf");
+    Framebuffer fb;
+    fb.set_pixel(0, 0, 5);
+    picture.show(Frame{text, &fb});
+    EXPECT_EQ(view.shows, 0);
+    // The terminal grows while the program waits: both screens come.
+    picture.set_traits(terminal(80, 40));
+    picture.redraw();
+    vt.feed(out.take());
+    EXPECT_EQ(vt.differences(text), "");
+    EXPECT_EQ(view.shows, 1);
+    EXPECT_EQ(view.first_pixel, 5);
 }
 
 TEST(TerminalPicture, WhatTheTerminalTurnsOutToHaveDrawsTheTextAgain) {

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "screen/core/clock.h"
-#include "screen/core/signals.h"
 #include "screen/keys/key_reader.h"
+#include "screen/process/signals.h"
 #include "screen/terminal/answers.h"
 #include "screen/terminal/hold.h"
+#include "screen/terminal/judge.h"
 #include "screen/terminal/picture.h"
 #include "screen/terminal/terminal_modes.h"
-#include "screen/terminal/terminal_traits.h"
 
 namespace screen {
 
@@ -111,7 +111,7 @@ private:
     // A resize, or the return from a stop: measured again, and the notice
     // or the whole picture shown anew.
     void take_events() {
-        const bool resized = core::signals::take_resize(), continued = core::signals::take_continued();
+        const bool resized = process::signals::take_resize(), continued = process::signals::take_continued();
         if (!resized && !continued) return;
         size_ = terminal_modes::measure(in_fd_, out_fd_, size_);
         judge();

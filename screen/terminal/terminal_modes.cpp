@@ -4,12 +4,12 @@
 #include <sys/ioctl.h>
 
 #include "screen/core/sequences.h"
-#include "screen/core/signals.h"
 #include "screen/model/text_screen.h"
+#include "screen/process/signals.h"
 
 namespace screen::terminal_modes {
 
-namespace signals = core::signals;
+namespace signals = process::signals;
 
 termios raw_settings(const termios& original) {
     termios t = original;

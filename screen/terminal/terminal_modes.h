@@ -4,7 +4,7 @@
 // Ctrl+\ (the programs' Ctrl+Break) and the quit and suspend keys are off,
 // so Ctrl+C and Ctrl+Z reach the program as 3 and 26. Standard input is
 // never made non-blocking. The way back on every path is the signal
-// module's (screen/core/signals.h).
+// module's (screen/process/signals.h).
 #pragma once
 
 #include <termios.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/terminal/terminal_traits.h"
+#include "screen/terminal/judge.h"
 
 namespace screen::terminal_modes {
 

@@ -3,7 +3,7 @@
 // its file flags and the signal handlers back as they were.
 #include "screen/terminal/terminal_modes.h"
 
-#include "screen/core/signals.h"
+#include "screen/process/signals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -138,8 +138,8 @@ TEST(TerminalModes, SignalsAreNotedOnceEach) {
         int signal;
         bool (*take)();
     };
-    for (const Case& c : {Case{SIGINT, core::signals::take_break}, Case{SIGWINCH, core::signals::take_resize},
-                          Case{SIGCONT, core::signals::take_continued}}) {
+    for (const Case& c : {Case{SIGINT, process::signals::take_break}, Case{SIGWINCH, process::signals::take_resize},
+                          Case{SIGCONT, process::signals::take_continued}}) {
         EXPECT_FALSE(c.take()) << c.signal;
         raise(c.signal);
         EXPECT_TRUE(c.take()) << c.signal;

@@ -13,7 +13,7 @@
 #include <chrono>
 #include <sstream>
 
-#include "screen/core/utf8.h"
+#include "screen/codec/utf8.h"
 #include "screen/model/cp437.h"
 #include "screen/model/palette.h"
 
@@ -21,7 +21,7 @@ namespace screen::harness {
 
 namespace {
 
-using core::utf8;
+using codec::utf8;
 
 // The terminal's 16 colours are numbered red-green-blue, VGA's blue-green-red.
 constexpr int ansi_to_vga[8] = {0, 4, 2, 6, 1, 5, 3, 7};

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/random.h"
+#include "common/time_of_day.h"
 #include "screen/core/clock.h"
 #include "screen/model/pictures.h"
 

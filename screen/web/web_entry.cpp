@@ -2,11 +2,10 @@
 // place of screen/entry's: the page's backend, or, when the page's address
 // holds a key script (#keys=...), the scripted backend on its virtual clock
 // with its frames on the canvas. The run ends as on the machine
-// (run_block); the page learns the exit status and the run-time error's
+// (run_to_end); the page learns the exit status and the run-time error's
 // report or the script's line.
 #include <string>
 
-#include "common/run_error.h"
 #include "screen/entry/entry.h"
 #include "screen/entry/graphics_views.h"
 #include "screen/scripted/scripted_backend.h"
@@ -15,42 +14,21 @@
 
 namespace screen {
 
-namespace {
-constexpr int status_bad_script = 2;
-} // namespace
-
 // The page shows the graphics screen on its canvas: it needs no view of a
 // terminal's.
 GraphicsViews graphics_views() { return {}; }
 
+// The page learns the status, and the script's line or the run-time
+// error's report, which it shows beside the canvas too.
 int run_program(const MainBlock& main_block, const GraphicsViews&) {
-    std::unique_ptr<Backend> backend;
-    try {
+    const auto make = []() -> std::unique_ptr<Backend> {
         const std::string script = web::key_script();
-        if (script.empty())
-            backend = web::make_web_backend();
-        else
-            backend = web::make_replay_backend(make_scripted_backend(script, ""), web::replay_speed());
-    } catch (const ScriptError& e) {
-        web::report_end(status_bad_script, e.message);
-        return status_bad_script;
-    }
-    Console con(std::move(backend));
-    // The report is written on the screen; the page shows it beside the
-    // canvas too, so it is kept on its way out.
-    std::string report;
-    const MainBlock watched = [&](Console& c) {
-        try {
-            main_block(c);
-        } catch (const common::RunError& e) {
-            report = common::run_error_message(e);
-            throw;
-        }
+        if (script.empty()) return web::make_web_backend();
+        return web::make_replay_backend(make_scripted_backend(script, ""), web::replay_speed());
     };
-    std::string message;
-    const int status = run_block(con, watched, message);
-    web::report_end(status, message.empty() ? report : message);
-    return status;
+    return run_to_end(make, main_block, [](const RunEnd& end) {
+        web::report_end(end.status, end.message.empty() ? end.error_report : end.message);
+    });
 }
 
 } // namespace screen

@@ -16,8 +16,8 @@
 // are off, so the terminal's handling of signals and its picture are left alone.
 #include "screen/window/window.h"
 
+#include "screen/codec/utf8.h"
 #include "screen/core/c_owner.h"
-#include "screen/core/utf8.h"
 #include "screen/model/cp437.h"
 #include "screen/model/keyboard.h"
 #include "screen/model/palette.h"
@@ -54,7 +54,7 @@ std::string drivers(const core::Settings& settings) {
 std::string cp437_codes(std::string_view text) {
     std::string codes;
     while (!text.empty()) {
-        const core::Utf8Char c = core::decode_utf8(text);
+        const codec::Utf8Char c = codec::decode_utf8(text);
         if (c.valid) {
             const auto code = unicode_to_cp437(c.code);
             if (code && ((*code >= 32 && *code < 127) || *code >= 128)) codes += static_cast<char>(*code);

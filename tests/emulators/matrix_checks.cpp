@@ -5,7 +5,7 @@
 #include <set>
 #include <sstream>
 
-#include "screen/core/utf8.h"
+#include "screen/codec/utf8.h"
 #include "screen/pixels/labels.h"
 #include "screen/pixels/picture_layout.h"
 #include "screen/pixels/picture_scale.h"
@@ -267,7 +267,7 @@ Findings check_text(const screen::Image& shot, const Calibration& c, const TextS
             // heavy glyph), and some pixel in its own ink.
             const unsigned m = modal(shot, x0, y0, c.cell_width, c.cell_height);
             if (!near(m, bg, e.tolerance) && !near(m, fg, e.tolerance)) {
-                const std::string where = cell_name(column, row) + " '" + screen::core::utf8(ch) +
+                const std::string where = cell_name(column, row) + " '" + screen::codec::utf8(ch) +
                                           "': mostly " + hex(m) + " for " + hex(bg) + " with " + hex(fg);
                 f.add(m == c.background ? Seen::hole : Seen::colour, where);
                 continue;
@@ -290,7 +290,7 @@ Findings check_text(const screen::Image& shot, const Calibration& c, const TextS
             int full = 0;
             for (int shift : {0, 8, 16}) full += std::abs(channel(fg, shift) - channel(bg, shift));
             if (!between(farthest, bg, fg, ink_tolerance + e.tolerance) || 3 * far_distance < full)
-                f.add(Seen::ink, cell_name(column, row) + " '" + screen::core::utf8(ch) + "': ink " + hex(farthest) +
+                f.add(Seen::ink, cell_name(column, row) + " '" + screen::codec::utf8(ch) + "': ink " + hex(farthest) +
                                      " for " + hex(fg) + " on " + hex(bg));
         }
     return f;

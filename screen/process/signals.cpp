@@ -1,12 +1,12 @@
 // The handlers and the one static State they read. Handlers call only
 // write, unlink, tcsetattr, tcgetpgrp, getpgrp, waitpid, sigaction,
 // sigprocmask, raise and _exit.
-#include "screen/core/signals.h"
+#include "screen/process/signals.h"
 
 #include "common/ending_signals.h"
 #include "common/file_output.h"
 #include "common/interrupts.h"
-#include "screen/core/terminal_guard.h"
+#include "screen/process/terminal_guard.h"
 
 #include <sys/wait.h>
 #include <time.h>
@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace screen::core::signals {
+namespace screen::process::signals {
 
 namespace {
 
@@ -62,7 +62,7 @@ void put_back() {
     state.raw_on = 0;
     write_bytes_now();
     tcsetattr(state.in_fd, TCSANOW, &state.original);
-    tell_guard(core::guard_put_back);
+    tell_guard(process::guard_put_back);
 }
 
 void on_break(int) { state.breaks = 1; }
@@ -85,7 +85,7 @@ void on_continue(int) {
     // Raw again, unless the process was continued in the background: then
     // the terminal is left alone (it is raw again when it comes to the front).
     if (state.guarded && tcgetpgrp(state.in_fd) == getpgrp()) {
-        tell_guard(core::guard_raw);
+        tell_guard(process::guard_raw);
         tcsetattr(state.in_fd, TCSANOW, &state.raw);
         state.raw_on = 1;
     }
@@ -270,7 +270,7 @@ void guard_terminal(const TerminalGuard& guard) {
         state.guard_fd = started.fd;
         if (started.fd < 0) say_no_guard(started.error);
     }
-    tell_guard(core::guard_raw);
+    tell_guard(process::guard_raw);
     // Keys typed before the start stay queued, as on the PC.
     if (tcsetattr(state.in_fd, TCSADRAIN, &state.raw) == 0) state.raw_on = 1;
 }
@@ -288,7 +288,7 @@ void release_terminal(bool write_bytes) {
         tcsetattr(state.in_fd, TCSADRAIN, &state.original);
     }
     // The guard goes: the terminal is the run's no more.
-    tell_guard(core::guard_put_back);
+    tell_guard(process::guard_put_back);
     if (state.guard_fd >= 0) close(state.guard_fd);
     state.guard_fd = -1;
     wait_for_guard();
@@ -310,4 +310,4 @@ FlagSignalsHeld::FlagSignalsHeld() {
 
 FlagSignalsHeld::~FlagSignalsHeld() { sigprocmask(SIG_SETMASK, &outside_, nullptr); }
 
-} // namespace screen::core::signals
+} // namespace screen::process::signals

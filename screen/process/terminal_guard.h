@@ -19,7 +19,7 @@
 
 #include <string_view>
 
-namespace screen::core {
+namespace screen::process {
 
 // What the program tells its guard, one byte a change.
 inline constexpr char guard_raw = 'r';
@@ -41,4 +41,4 @@ struct StartedGuard {
 StartedGuard start_terminal_guard(int in_fd, int out_fd, const termios& original, const termios& raw,
                                   std::string_view put_back_bytes);
 
-} // namespace screen::core
+} // namespace screen::process

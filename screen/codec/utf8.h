@@ -1,8 +1,18 @@
-#include "screen/core/utf8.h"
+// UTF-8, one codec for the whole layer, below the models: what the
+// terminal and the window type, what key scripts hold, and what the screen
+// writes. Decoding is strict: overlong forms, surrogates and code points
+// past U+10FFFF are not characters. Header only, so that the models, which
+// use it, link nothing but their own code.
+#pragma once
 
-namespace screen::core {
+#include <cstddef>
+#include <string>
+#include <string_view>
 
-void append_utf8(std::string& out, char32_t u) {
+namespace screen::codec {
+
+// Appends the UTF-8 bytes of `code` (at most U+10FFFF).
+inline void append_utf8(std::string& out, char32_t u) {
     if (u < 0x80) {
         out += static_cast<char>(u);
     } else if (u < 0x800) {
@@ -20,13 +30,23 @@ void append_utf8(std::string& out, char32_t u) {
     }
 }
 
-std::string utf8(char32_t code) {
+inline std::string utf8(char32_t code) {
     std::string out;
     append_utf8(out, code);
     return out;
 }
 
-Utf8Char decode_utf8(std::string_view bytes) {
+// The character at the front of `bytes`: `length` bytes long; `valid`
+// false for bytes that are no character (`length` then says how many to
+// pass over); `length` 0 when the character is cut off by the end of
+// `bytes` (more may follow). `bytes` must not be empty.
+struct Utf8Char {
+    std::size_t length = 0;
+    bool valid = false;
+    char32_t code = 0;
+};
+
+inline Utf8Char decode_utf8(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
     if (lead < 0x80) return {1, true, lead};
     std::size_t need;
@@ -54,4 +74,4 @@ Utf8Char decode_utf8(std::string_view bytes) {
     return {need, true, code};
 }
 
-} // namespace screen::core
+} // namespace screen::codec

@@ -1,4 +1,4 @@
-#include "screen/terminal/terminal_traits.h"
+#include "screen/terminal/judge.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // size: the colour depth, sixels, the cell's size in pixels, the largest
 // image, the symbols for pictures. The answers go through the key decoder
 // as they arrive among the keys, and the keys come out unharmed.
-#include "screen/terminal/terminal_traits.h"
+#include "screen/terminal/judge.h"
 
 #include <gtest/gtest.h>
 

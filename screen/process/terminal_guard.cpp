@@ -4,7 +4,7 @@
 // stop) and the stop of a background write (SIGTTOU, so that it may write
 // to the terminal and set it from outside the foreground), and reads what
 // the run tells it until the pipe ends.
-#include "screen/core/terminal_guard.h"
+#include "screen/process/terminal_guard.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,7 +17,7 @@
 
 #include "screen/core/sequences.h"
 
-namespace screen::core {
+namespace screen::process {
 
 namespace {
 
@@ -112,4 +112,4 @@ StartedGuard start_terminal_guard(int in_fd, int out_fd, const termios& original
     return {ends[1], pid, 0};
 }
 
-} // namespace screen::core
+} // namespace screen::process

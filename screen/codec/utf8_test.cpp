@@ -1,12 +1,12 @@
 // UTF-8 as the layer reads it from terminals, windows and key scripts:
 // strict, so that no byte string can pass for a character it is not.
-#include "screen/core/utf8.h"
+#include "screen/codec/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace screen::core {
+namespace screen::codec {
 namespace {
 
 TEST(Utf8, DecodesCharactersAndRefusesWhatIsNoCharacter) {
@@ -54,4 +54,4 @@ TEST(Utf8, EncodingDecodesBack) {
 }
 
 } // namespace
-} // namespace screen::core
+} // namespace screen::codec

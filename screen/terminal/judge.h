@@ -22,8 +22,8 @@
 
 #include "screen/core/settings.h"
 #include "screen/seam/terminal_traits.h"
-#include "screen/terminal/colours.h"
 #include "screen/terminal/answers.h"
+#include "screen/terminal/colours.h"
 
 namespace screen {
 

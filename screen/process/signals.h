@@ -27,7 +27,7 @@
 
 #include <string_view>
 
-namespace screen::core::signals {
+namespace screen::process::signals {
 
 enum class Scope {
     pipe,     // no terminal: no resize, stop or continue of its own
@@ -78,4 +78,4 @@ private:
     sigset_t outside_;
 };
 
-} // namespace screen::core::signals
+} // namespace screen::process::signals
