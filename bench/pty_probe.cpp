@@ -4,7 +4,7 @@
 // and notes, at each mark of its plan, the time, the bytes and presents
 // written so far and the CPU time the program has used.
 //
-//   pty_probe [-r ROWS] [-c COLUMNS] [-e NAME=VALUE]... PLAN PROGRAM [ARGS...]
+//   pty_probe [-r ROWS] [-c COLUMNS] [-e NAME=VALUE]... [-s | -x] PLAN PROGRAM [ARGS...]
 //
 // PLAN is steps separated by ';':
 //   presents N   read until N presents have ended (each ends with the
@@ -21,14 +21,17 @@
 //                its threads went to sleep and was woken (voluntary context
 //                switches)
 //   end          read until the program ends, then print:
-//                end <status> <peak resident KiB> <cpu ms>
+//                end <status> <peak resident KiB> <cpu ms> <ms from the last output to the end>
 // The peak is the program's own high-water mark (VmHWM), looked at while it
 // runs; a program that ended before the first look gets the rusage figure,
 // which also counts the probe's memory the child had before its exec.
 // A step that waits gives up after 60 seconds with status 2.
 // As every terminal does, the probe answers the primary device attributes
 // question (ESC [ c), as a VT100 would; it answers no other question, so a
-// program that asks more goes on without knowing.
+// program that asks more goes on without knowing. With -s it answers
+// nothing at all, as a terminal that answers no question; with -x it also
+// reads colours back as xterm does (the two DECRQSS questions of SGR, a
+// 24-bit colour and a 256-colour one, in this order).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -66,6 +69,10 @@ struct Probe {
     long long presents = 0;
     std::size_t scanned = 0; // output searched for present ends so far
     std::size_t asked = 0;   // output searched for the device attributes question so far
+    std::size_t asked_sgr = 0; // ... and for the questions of SGR
+    int sgr_answers = 0;
+    enum class Answers { vt100, none, xterm } answers = Answers::vt100;
+    Clock::time_point ended_at;
     bool ended = false;
     int status = 0;
     rusage usage{};
@@ -98,8 +105,16 @@ struct Probe {
         if (n <= 0) return errno == EINTR || errno == EAGAIN;
         last_output = Clock::now();
         output.append(buf, static_cast<std::size_t>(n));
+        if (answers == Answers::xterm) {
+            static constexpr std::string_view read_backs[] = {"\x1bP1$r0;38:2::1:2:3m\x1b\\", "\x1bP1$r0;38:5:123m\x1b\\"};
+            for (std::size_t at; (at = output.find("\x1bP$qm\x1b\\", asked_sgr)) != std::string::npos; asked_sgr = at + 7) {
+                const std::string_view back = read_backs[std::min(sgr_answers++, 1)];
+                (void)!write(master, back.data(), back.size());
+            }
+            if (output.size() >= 7) asked_sgr = std::max(asked_sgr, output.size() - 6);
+        }
         for (std::size_t at; (at = output.find("\x1b[c", asked)) != std::string::npos; asked = at + 3)
-            (void)!write(master, "\x1b[?1;2c", 7);
+            if (answers != Answers::none) (void)!write(master, "\x1b[?1;2c", 7);
         if (output.size() >= 3) asked = std::max(asked, output.size() - 2);
         for (std::size_t at; (at = output.find(present_end, scanned)) != std::string::npos;) {
             ++presents;
@@ -149,6 +164,7 @@ struct Probe {
         pid_t r = wait4(pid, &st, options, &usage);
         if (r != pid) return false;
         ended = true;
+        ended_at = Clock::now();
         status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
         return true;
     }
@@ -221,12 +237,15 @@ void run_step(Probe& p, const std::string& step) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(give_up_ms);
         while (!p.ended) {
             if (Clock::now() > deadline) fail("the program did not end");
-            p.pump(50);
+            p.pump(1); // looked at every millisecond: the end's time is a figure
             p.reap(WNOHANG);
         }
         for (pollfd f{p.master, POLLIN, 0}; poll(&f, 1, 0) > 0 && (f.revents & POLLIN);) // what is left
             if (!p.pump(0)) break;
-        std::printf("end %d %ld %.3f\n", p.status, p.peak_kib > 0 ? p.peak_kib : p.usage.ru_maxrss, p.cpu_ms());
+        // Output read after the end was written before it: the last output is no later than the end.
+        const Clock::time_point last = std::min(p.last_output, p.ended_at);
+        std::printf("end %d %ld %.3f %.3f\n", p.status, p.peak_kib > 0 ? p.peak_kib : p.usage.ru_maxrss, p.cpu_ms(),
+                    std::chrono::duration<double, std::milli>(p.ended_at - last).count());
     } else if (!verb.empty()) {
         fail("unknown step: " + step);
     }
@@ -237,20 +256,25 @@ void run_step(Probe& p, const std::string& step) {
 int main(int argc, char** argv) {
     int rows = 25, columns = 80;
     std::vector<std::string> env;
+    Probe p;
     int i = 1;
-    for (; i < argc && argv[i][0] == '-'; i += 2) {
-        if (i + 1 >= argc) fail("missing value after " + std::string(argv[i]));
+    for (; i < argc && argv[i][0] == '-'; ++i) {
         std::string_view o = argv[i];
+        if (o == "-s" || o == "-x") {
+            p.answers = o == "-s" ? Probe::Answers::none : Probe::Answers::xterm;
+            continue;
+        }
+        if (i + 1 >= argc) fail("missing value after " + std::string(argv[i]));
         if (o == "-r") rows = std::atoi(argv[i + 1]);
         else if (o == "-c") columns = std::atoi(argv[i + 1]);
         else if (o == "-e") env.emplace_back(argv[i + 1]);
         else fail("unknown option " + std::string(o));
+        ++i;
     }
-    if (argc - i < 2) fail("usage: pty_probe [-r ROWS] [-c COLUMNS] [-e NAME=VALUE]... PLAN PROGRAM [ARGS...]");
+    if (argc - i < 2) fail("usage: pty_probe [-r ROWS] [-c COLUMNS] [-e NAME=VALUE]... [-s | -x] PLAN PROGRAM [ARGS...]");
     const std::string plan = argv[i];
     char** program = argv + i + 1;
 
-    Probe p;
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);

@@ -31,15 +31,25 @@ int run_block(Console& con, const MainBlock& main_block, std::string& message) {
         status = e.code;
     } catch (const std::bad_alloc&) {
         const common::RunError e = common::out_of_memory_error();
-        con.write_run_error_notice(e);
         status = e.code;
+        try {
+            con.write_run_error_notice(e);
+        } catch (const std::bad_alloc&) {
+            // Not even the report's line: the status says it.
+        }
     } catch (const InputExhausted& e) {
         message = e.message;
         status = status_input_exhausted;
     }
-    if (const std::optional<OutputFailure> failed = con.finish(status)) {
-        if (status == 0) status = failed->code;
-        message = message.empty() ? failed->message : message + "\n" + failed->message;
+    try {
+        if (const std::optional<OutputFailure> failed = con.finish(status)) {
+            if (status == 0) status = failed->code;
+            message = message.empty() ? failed->message : message + "\n" + failed->message;
+        }
+    } catch (const std::bad_alloc&) {
+        // No memory for the end's picture either: the run ends as out of
+        // memory, and the backend gives the terminal back as it goes.
+        if (status == 0) status = common::out_of_memory_error().code;
     }
     return status;
 }

@@ -68,6 +68,12 @@ inline constexpr std::string_view ask_text_area_size = "\x1b[14t";        // the
 inline constexpr std::string_view ask_text_size = "\x1b[18t";             // ... and in cells
 inline constexpr std::string_view ask_device_attributes = "\x1b[c";       // DA1
 
+// The terminal's palette (OSC 4): entry n (0-255) set to a colour, in the
+// form "rgb:RR/GG/BB", or asked for ("?").
+inline std::string palette_colour(int n, std::string_view colour) {
+    return "\x1b]4;" + std::to_string(n) + ';' + std::string(colour) + std::string(string_end);
+}
+
 // Pictures: a sixel image's start (DCS q; ST ends it); a command of
 // kitty's graphics (APC G; ST ends it), and the one that deletes every
 // image on the screen with its data, no reply asked.

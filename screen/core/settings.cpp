@@ -29,6 +29,9 @@ Settings Settings::from_environment() {
         else if (name == "KITTY_WINDOW_ID") s.kitty = true;
         else if (name == "TERM") s.term = value;
         else if (name == "COLORTERM") s.colorterm = value;
+        else if (name == "TERMINFO") s.terminfo = value;
+        else if (name == "TERMINFO_DIRS") s.terminfo_dirs = value;
+        else if (name == "HOME") s.home = value;
         else if (name == "TMUX") s.in_tmux = true;
         else if (name == "DISPLAY") s.x11_display = true;
         else if (name == "WAYLAND_DISPLAY") s.wayland_display = true;

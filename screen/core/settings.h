@@ -17,6 +17,9 @@ struct Settings {
     std::string term;            // TERM
     std::string colorterm;       // COLORTERM
     std::string locale;          // the locale of characters: LC_ALL, else LC_CTYPE, else LANG ("" when none is set)
+    std::string terminfo;        // TERMINFO, TERMINFO_DIRS and HOME: where TERM's terminfo entry is
+    std::string terminfo_dirs;
+    std::string home;
     bool no_color = false;       // NO_COLOR is set: no colours at all
     bool mlterm = false;         // MLTERM is set (mlterm sets it for its programs)
     bool kitty = false;          // KITTY_WINDOW_ID is set (kitty sets it for its programs)

@@ -22,6 +22,9 @@ constexpr char esc = sequences::esc;
 // A sequence still open after this many bytes is noise, and dropped whole.
 constexpr std::size_t max_sequence = 4096;
 
+// OSC, DCS, APC, PM and SOS: the strings a terminal answers in.
+bool string_introducer(char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
+
 // The keys without a character, and their scan codes plain, with Shift, Ctrl
 // and Alt (the PC keyboard's own codes: Shift leaves the grey keys as they are).
 enum class Named { up, down, left, right, home, end, page_up, page_down, insert, del,
@@ -116,6 +119,7 @@ struct Found {
     Scan scan;
     std::size_t length = 0; // bytes taken (complete) or to drop (broken)
     bool too_long = false;  // broken by its length: the rest is still to come
+    std::size_t end_length = 0; // of a string: its terminator's bytes among them
 };
 
 // CSI or SS3 from held[0] == ESC, held[1] the introducer.
@@ -163,13 +167,15 @@ Found scan_control_sequence(std::string_view held, Sequence& seq) {
     }
 }
 
-// OSC, DCS, APC, PM and SOS: up to BEL or ESC backslash.
+// OSC, DCS, APC, PM and SOS: up to BEL or ESC backslash, or an ESC that
+// another byte follows (rxvt-unicode ends its colour answers so).
 Found scan_string_sequence(std::string_view held) {
     for (std::size_t i = 2; i < held.size(); ++i) {
-        if (held[i] == '\a') return {Scan::complete, i + 1};
+        if (held[i] == '\a') return {Scan::complete, i + 1, false, 1};
         if (held[i] == esc) {
             if (i + 1 >= held.size()) return {Scan::incomplete};
-            if (held[i + 1] == '\\') return {Scan::complete, i + 2};
+            if (held[i + 1] == '\\') return {Scan::complete, i + 2, false, 2};
+            return {Scan::complete, i + 1, false, 1};
         }
         if (i > max_sequence) return {Scan::broken, i, true};
     }
@@ -253,9 +259,9 @@ Key plain_byte(unsigned char c) {
 } // namespace
 
 void KeyDecoder::feed(std::string_view bytes, Nanos now, Keyboard& keys) {
-    if (holding() && now >= deadline()) expire(now, keys);
-    if (skipping_ != Skip::none && now >= deadline()) skipping_ = Skip::none; // it ended unseen
-    if (!holding()) held_since_ = now;
+    expire(now, keys);
+    if (!holding() && skipping_ == Skip::none) started_ = now;
+    latest_ = now;
     held_.append(bytes);
 
     std::size_t pos = 0;
@@ -296,7 +302,7 @@ void KeyDecoder::feed(std::string_view bytes, Nanos now, Keyboard& keys) {
         Sequence seq;
         if (intro == '[' || intro == 'O') {
             f = scan_control_sequence(rest, seq);
-        } else if (intro == ']' || intro == 'P' || intro == '_' || intro == '^' || intro == 'X') {
+        } else if (string_introducer(intro)) {
             f = scan_string_sequence(rest);
         } else {
             // Esc followed by anything else is Esc, and that key after it.
@@ -308,13 +314,18 @@ void KeyDecoder::feed(std::string_view bytes, Nanos now, Keyboard& keys) {
         if (f.too_long) skipping_ = (intro == '[' || intro == 'O') ? Skip::control : Skip::string;
         if (f.scan == Scan::complete && intro == 'P') {
             // A device control string: the status, capability and version answers.
-            const std::string_view body = rest.substr(2, f.length - 2 - (rest[f.length - 1] == '\a' ? 1 : 2));
+            const std::string_view body = rest.substr(2, f.length - 2 - f.end_length);
             if (body.size() >= 3 && (body[0] == '0' || body[0] == '1') && body.substr(1, 2) == "$r")
                 note(TerminalReply::Kind::status_string, body);
             else if (body.size() >= 3 && (body[0] == '0' || body[0] == '1') && body.substr(1, 2) == "+r")
                 note(TerminalReply::Kind::capability, body);
             else if (body.starts_with(">|"))
                 note(TerminalReply::Kind::version, body.substr(2));
+        }
+        if (f.scan == Scan::complete && intro == ']') {
+            // An operating system command: the colours of the palette.
+            const std::string_view body = rest.substr(2, f.length - 2 - f.end_length);
+            if (body.starts_with("4;")) note(TerminalReply::Kind::palette_colour, body.substr(2));
         }
         if (f.scan == Scan::complete && (intro == '[' || intro == 'O')) {
             // The parameters' text, between the leader and the final byte.
@@ -340,7 +351,8 @@ void KeyDecoder::feed(std::string_view bytes, Nanos now, Keyboard& keys) {
         pos += f.length;
     }
     held_.erase(0, pos);
-    if ((!held_.empty() && pos > 0) || skipping_ != Skip::none) held_since_ = now;
+    // A sequence that begins after what this feed took began now.
+    if (!held_.empty() && pos > 0) started_ = now;
 }
 
 void KeyDecoder::note(TerminalReply::Kind kind, std::string_view text) {
@@ -355,7 +367,24 @@ std::vector<TerminalReply> KeyDecoder::take_replies() {
 }
 
 void KeyDecoder::expire(Nanos now, Keyboard& keys) {
-    if (holding() && now >= deadline()) flush(keys);
+    const bool paused = now >= latest_ + esc_timeout;
+    if (skipping_ != Skip::none && paused) skipping_ = Skip::none; // it ended unseen
+    if (!holding() || now < deadline()) return;
+    const char introducer = held_.size() >= 2 && held_[0] == esc ? held_[1] : 0;
+    if (!paused && introducer) {
+        // Still coming after the longest wait: no key sends that, and what
+        // follows of it is dropped as it comes, to its end.
+        skipping_ = string_introducer(introducer) ? Skip::string : Skip::control;
+        held_.clear();
+        return;
+    }
+    // A string that stopped is an answer cut off; Esc and the introducer
+    // alone are the keys Alt+P or Alt+] sends.
+    if (string_introducer(introducer) && held_.size() > 2) {
+        held_.clear();
+        return;
+    }
+    flush(keys);
 }
 
 void KeyDecoder::flush(Keyboard& keys) {

@@ -109,6 +109,7 @@ const std::vector<Case> cases = {
     {"mode report", {{e + "[?2026;2$y"}}, {}},
     {"focus events", {{e + "[I" + e + "[O"}}, {}},
     {"colour reply (OSC with ST)", {{e + "]11;rgb:0000/0000/0000" + e + "\\x"}}, {'x'}},
+    {"rxvt-unicode's colour reply, ended by an Esc alone", {{e + "]4;6;rgb:0000/cdcd/cdcd" + e + e + "[?1;2cx"}}, {'x'}},
     {"OSC with BEL", {{e + "]10;rgb:ffff/ffff/ffff\ay"}}, {'y'}},
     {"graphics reply (APC)", {{e + "_Gi=31;OK" + e + "\\z"}}, {'z'}},
     {"unknown CSI final", {{e + "[5;5w" + "k"}}, {'k'}},
@@ -176,6 +177,9 @@ TEST(KeyDecoder, AnswersToTheQuestionsAreKeptInTheOrderTheyCame) {
         {e + "P>|XTerm(379)" + e + "\\", {Kind::version, "XTerm(379)"}},
         {e + "P>|tmux 3.3a\a", {Kind::version, "tmux 3.3a"}},
         {e + "[?2;0;880;475S", {Kind::graphics_attributes, "2;0;880;475"}},
+        {e + "]4;6;rgb:0000/cdcd/cdcd" + e + "\\", {Kind::palette_colour, "6;rgb:0000/cdcd/cdcd"}},
+        {e + "]4;15;rgb:ffff/ffff/ffff\a", {Kind::palette_colour, "15;rgb:ffff/ffff/ffff"}},
+        {e + "]4;1;rgb:cdcd/0000/0000" + e, {Kind::palette_colour, "1;rgb:cdcd/0000/0000"}},
         {e + "[6;19;10t", {Kind::window_report, "6;19;10"}},
         {e + "[>19;379;0c", {Kind::secondary_attributes, "19;379;0"}},
         {e + "[?63;1;2;4;6;9;15;16;22;28c", {Kind::primary_attributes, "63;1;2;4;6;9;15;16;22;28"}},
@@ -200,20 +204,50 @@ TEST(KeyDecoder, AnswersToTheQuestionsAreKeptInTheOrderTheyCame) {
     EXPECT_TRUE(d.take_replies().empty());
 }
 
-TEST(KeyDecoder, LoneEscKeepsItsDeadline) {
-    KeyDecoder d;
-    Keyboard keys;
-    d.feed(e, 100 * ms, keys);
-    ASSERT_TRUE(d.holding());
-    EXPECT_EQ(d.deadline(), 100 * ms + KeyDecoder::esc_timeout);
-    d.expire(129 * ms, keys);
-    EXPECT_FALSE(keys.waiting());
-    // More bytes that do not finish it keep the time of the Esc.
-    d.feed("[", 110 * ms, keys);
-    EXPECT_EQ(d.deadline(), 130 * ms);
-    d.expire(130 * ms, keys);
-    EXPECT_EQ(drain(keys), (Codes{27, '['}));
-    EXPECT_FALSE(d.holding());
+// Each row: pieces at their times, then a look at `look_ms` (as a wait
+// that ends there would look): the keys a program has by then, and how
+// many replies were taken out.
+TEST(KeyDecoder, AnUnfinishedSequenceWaitsFromItsLatestByte) {
+    struct Timed {
+        const char* what;
+        std::vector<Piece> pieces;
+        int look_ms;
+        Codes keys;
+        std::size_t replies = 0;
+    };
+    // An answer as a slow line brings it: a byte every `gap` ms from `from`.
+    const auto trickled = [](const std::string& bytes, int from, int gap) {
+        std::vector<Piece> out;
+        for (std::size_t i = 0; i < bytes.size(); ++i) out.push_back({bytes.substr(i, 1), from + gap * static_cast<int>(i)});
+        return out;
+    };
+    const std::string status = e + "P1$r0;38:2::1:2:3m" + e + "\\"; // 22 bytes
+    const auto with = [](std::vector<Piece> a, const std::vector<Piece>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<Timed> rows = {
+        {"a lone Esc, not yet its time", {{e, 100}}, 129, {}},
+        {"a lone Esc at its time", {{e, 100}}, 130, {27}},
+        {"a byte that does not finish it moves its time on", {{e, 100}, {"[", 110}}, 139, {}},
+        {"... to 30 ms after that byte", {{e, 100}, {"[", 110}}, 140, {27, '['}},
+        {"an answer a byte every 20 ms stays an answer", with(trickled(status, 0, 20), {{"k", 450}}), 450, {'k'}, 1},
+        {"an answer that stops halfway is dropped, not typed", trickled(status.substr(0, 12), 0, 5), 100, {}},
+        {"Esc and P alone are the keys Alt+P sends", {{e + "P", 0}}, 30, {27, 'P'}},
+        {"an answer that never ends is dropped after a second, the keys after it come",
+         with(trickled(e + "P1$r" + std::string(120, '1'), 0, 9), {{std::string(10, '2') + e + "\\k", 1130}}), 1130,
+         {'k'}},
+        {"a control sequence still coming after a second is dropped to its end",
+         with(trickled(e + "[" + std::string(120, '1'), 0, 9), {{"2~k", 1100}}), 1100, {'k'}},
+    };
+    for (const Timed& t : rows) {
+        KeyDecoder d;
+        Keyboard keys;
+        for (const Piece& p : t.pieces) d.feed(p.bytes, p.at_ms * ms, keys);
+        d.expire(t.look_ms * ms, keys);
+        EXPECT_EQ(drain(keys), t.keys) << t.what;
+        EXPECT_EQ(d.take_replies().size(), t.replies) << t.what;
+    }
 }
 
 TEST(KeyDecoder, FlushAtTheEndOfInputGivesWhatIsHeld) {

@@ -103,7 +103,11 @@ void KeyReader::read_input() {
         ended_ = true;
         return;
     }
-    std::string_view bytes(buf.data(), static_cast<std::size_t>(n));
+    const auto count = static_cast<std::size_t>(n);
+    for (std::size_t i = 0; i < std::min(typed_before_, count); ++i)
+        if (buf[i] == '\n') buf[i] = '\r';
+    typed_before_ -= std::min(typed_before_, count);
+    std::string_view bytes(buf.data(), count);
     std::string entered;
     if (line_feed_is_enter_) {
         for (char c : bytes) {

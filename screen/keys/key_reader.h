@@ -44,6 +44,10 @@ public:
     std::vector<TerminalReply> take_replies() { return decoder_.take_replies(); }
     // The input ended (hung up, closed): no key will come any more.
     bool ended() const { return ended_; }
+    // The next `bytes` bytes were typed before the terminal was raw, under
+    // settings that turned an Enter into a line feed: each line feed among
+    // them is the Enter it was.
+    void typed_before(std::size_t bytes) { typed_before_ = bytes; }
 
     // A wait's turn, called before each of its looks with the flag signals
     // held: the backend takes in what came, and gives the deadline of this
@@ -74,6 +78,7 @@ private:
     const core::RealClock& clock_;
     bool line_feed_is_enter_;
     bool after_cr_ = false; // the last byte read was a carriage return
+    std::size_t typed_before_ = 0;
     std::string end_message_;
     KeyDecoder decoder_;
     Keyboard keys_; // decoded and not yet taken

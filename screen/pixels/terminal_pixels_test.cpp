@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -507,6 +510,90 @@ TEST(TerminalPixelsInABackend, ThePictureIsDrawnAgainAfterAResizeAndStaysAfterTh
     EXPECT_TRUE(title_shown(child.terminal())) << "the picture is gone after the end";
     EXPECT_TRUE(child.terminal().cursor_visible());
     EXPECT_EQ(child.terminal().cursor().second, 25) << "the cursor below the picture";
+}
+
+// A terminal that claims what no terminal has, to a program that shows
+// its chart in sixels: the picture stays within the room at a sane cell
+// size and within four times the graphics screen each way, and the run
+// goes on to its key. Each claim answers the question that asks it; the
+// attributes list sixels.
+TEST(TerminalPixelsInABackend, AbsurdClaimsOfTheTerminalMakeNoAbsurdPicture) {
+    struct Case {
+        const char* what;
+        int rows, columns;
+        std::string cell, area;     // the answers to CSI 16 t and XTSMGRAPHICS ("": none)
+        int window_width, window_height; // TIOCGWINSZ's pixels
+        bool memory_limit;          // 200 MB more than the program has at its start
+        int widest, tallest;        // the picture's largest size
+    };
+    const std::vector<Case> cases = {
+        {"a cell of 99,999 pixels", 25, 80, "\x1b[6;99999;99999t", "", 0, 0, false, 640, 384},
+        {"a sixel area of 2^31-1 pixels", 25, 80, "", "\x1b[?2;0;2147483647;2147483647S", 0, 0, false, 640, 384},
+        {"a window of 65535x65535 pixels on 80x25 cells", 25, 80, "", "", 65535, 65535, false, 640, 384},
+        {"1000x1000 cells under a memory limit", 1000, 1000, "", "", 0, 0, true, 2560, 1920},
+    };
+    for (const Case& c : cases) {
+        if (c.memory_limit && !test_support::memory_limits_work) continue;
+        const auto program = [c] {
+            if (c.window_width > 0) {
+                winsize size{};
+                ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
+                size.ws_xpixel = static_cast<unsigned short>(c.window_width);
+                size.ws_ypixel = static_cast<unsigned short>(c.window_height);
+                ioctl(STDIN_FILENO, TIOCSWINSZ, &size);
+            }
+            if (c.memory_limit) {
+                std::ifstream status("/proc/self/status");
+                long kib = 0;
+                for (std::string line; std::getline(status, line);)
+                    if (line.starts_with("VmSize:")) kib = std::atol(line.c_str() + 7);
+                const rlim_t bytes = static_cast<rlim_t>(kib) * 1024 + (200u << 20);
+                const rlimit limit{bytes, bytes};
+                setrlimit(RLIMIT_AS, &limit);
+            }
+            return chart_then_key();
+        };
+        std::vector<std::pair<std::string, std::string>> env = symbols_terminal();
+        env.emplace_back("DVANAST_PIXELS", "sixel");
+        harness::PtyChild child(program, c.rows, c.columns, env);
+        child.answer_queries(false);
+        int widest = 0, tallest = 0;
+        std::string asked, drawn; // what is still to look at
+        child.also_answer([&](std::string_view written) {
+            asked += written;
+            drawn += written;
+            const std::vector<std::pair<std::string, std::string>> answers = {
+                {"\x1b[16t", c.cell}, {"\x1b[?2;1;0S", c.area}, {"\x1b[?2;4;0S", c.area}, {"\x1b[c", "\x1b[?62;4c"}};
+            std::string replies;
+            for (;;) { // the questions in the order they came
+                std::size_t first = std::string::npos;
+                const std::pair<std::string, std::string>* which = nullptr;
+                for (const auto& a : answers)
+                    if (const std::size_t at = asked.find(a.first); at < first) {
+                        first = at;
+                        which = &a;
+                    }
+                if (!which) break;
+                replies += which->second;
+                asked.erase(0, first + which->first.size());
+            }
+            if (asked.size() > 16) asked.erase(0, asked.size() - 16);
+            static const std::regex raster("\"1;1;([0-9]+);([0-9]+)");
+            for (std::sregex_iterator m(drawn.begin(), drawn.end(), raster), end; m != end; ++m) {
+                widest = std::max(widest, std::stoi((*m)[1]));
+                tallest = std::max(tallest, std::stoi((*m)[2]));
+            }
+            if (drawn.size() > 32) drawn.erase(0, drawn.size() - 32); // a raster cut in two is read whole next time
+            return replies;
+        });
+        ASSERT_TRUE(child.wait_until([&](const harness::VirtualTerminal&) { return widest > 0; }, 20000))
+            << c.what << ": no picture";
+        child.type("k");
+        EXPECT_EQ(child.wait_end(20000), (harness::ChildEnd{true, 'k'})) << c.what;
+        EXPECT_LE(widest, c.widest) << c.what;
+        EXPECT_LE(tallest, c.tallest) << c.what;
+        EXPECT_GT(widest, 0) << c.what;
+    }
 }
 
 } // namespace

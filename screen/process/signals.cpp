@@ -28,6 +28,8 @@ struct State {
     termios original{}, raw{};
     std::array<char, 256> bytes{};
     std::size_t length = 0;
+    std::array<char, max_extra_put_back> extra{}; // written before the bytes
+    std::size_t extra_length = 0;
     volatile sig_atomic_t guarded = 0; // between guard_terminal and release_terminal
     volatile sig_atomic_t raw_on = 0;  // the terminal is in raw mode now
     volatile sig_atomic_t breaks = 0, resized = 0, continued = 0;
@@ -37,9 +39,7 @@ struct State {
 
 State state;
 
-void write_bytes_now() {
-    const char* p = state.bytes.data();
-    std::size_t n = state.length;
+void write_now(const char* p, std::size_t n) {
     while (n > 0) {
         const ssize_t w = write(state.out_fd, p, n);
         if (w < 0 && errno == EINTR) continue;
@@ -47,6 +47,11 @@ void write_bytes_now() {
         p += w;
         n -= static_cast<std::size_t>(w);
     }
+}
+
+void write_bytes_now() {
+    write_now(state.extra.data(), state.extra_length);
+    write_now(state.bytes.data(), state.length);
 }
 
 // Tells the guard process what the terminal is now. Safe in a handler.
@@ -253,6 +258,7 @@ void uninstall() {
 
 void guard_terminal(const TerminalGuard& guard) {
     state.guarded = 0;
+    state.extra_length = 0;
     state.in_fd = guard.in_fd;
     state.out_fd = guard.out_fd;
     state.original = guard.original;
@@ -292,6 +298,23 @@ void release_terminal(bool write_bytes) {
     if (state.guard_fd >= 0) close(state.guard_fd);
     state.guard_fd = -1;
     wait_for_guard();
+}
+
+void set_extra_put_back(std::string_view bytes) {
+    const std::size_t n = std::min(bytes.size(), state.extra.size());
+    // No handler may find the bytes half copied.
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &before);
+    std::memcpy(state.extra.data(), bytes.data(), n);
+    state.extra_length = n;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (state.guard_fd < 0) return;
+    // One write, shorter than a pipe's atomic size: the guard never reads half of it.
+    std::array<char, 3 + max_extra_put_back> told{guard_extra, static_cast<char>(n & 0xff), static_cast<char>(n >> 8)};
+    std::memcpy(told.data() + 3, bytes.data(), n);
+    while (write(state.guard_fd, told.data(), 3 + n) < 0 && errno == EINTR) {
+    }
 }
 
 bool terminal_guarded() { return state.guarded != 0; }

@@ -50,6 +50,11 @@ struct TerminalGuard {
     std::string_view put_back_bytes;
 };
 void guard_terminal(const TerminalGuard& guard);
+// What puts back what the run changed of the guarded terminal besides
+// its modes (its palette), from now on written before the put-back bytes
+// by every ending and stop, and by the guard process (at most
+// max_extra_put_back; empty: nothing). A new guard starts with none.
+void set_extra_put_back(std::string_view bytes);
 // The terminal's own settings again, now: the bytes written first when
 // `write_bytes`; the guard off. Does nothing when no terminal is guarded.
 void release_terminal(bool write_bytes);

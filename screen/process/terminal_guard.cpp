@@ -55,17 +55,42 @@ bool still_raw(int fd, const termios& raw) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
 
     char last = guard_raw;
-    std::array<char, 64> told{};
+    // What the run told, read as it comes: a change of state, or the extra bytes.
+    std::array<char, max_extra_put_back> extra{};
+    std::size_t extra_length = 0, length_bytes = 0, wanted = 0, got = 0;
+    std::array<unsigned char, 2> length{};
+    bool in_extra = false;
+    std::array<char, 2048> told{};
     for (;;) {
         const ssize_t n = read(from_run, told.data(), told.size());
-        if (n > 0) {
-            last = told[static_cast<std::size_t>(n - 1)];
-            continue;
-        }
         if (n < 0 && errno == EINTR) continue;
-        break; // the run is gone
+        if (n <= 0) break; // the run is gone
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = told[static_cast<std::size_t>(i)];
+            if (in_extra && length_bytes < 2) {
+                length[length_bytes++] = static_cast<unsigned char>(c);
+                if (length_bytes == 2) {
+                    wanted = std::min<std::size_t>(length[0] | std::size_t{length[1]} << 8, extra.size());
+                    got = 0;
+                    extra_length = 0;
+                    in_extra = wanted > 0;
+                }
+            } else if (in_extra) {
+                extra[got++] = c;
+                if (got == wanted) {
+                    extra_length = got;
+                    in_extra = false;
+                }
+            } else if (c == guard_extra) {
+                in_extra = true;
+                length_bytes = 0;
+            } else {
+                last = c;
+            }
+        }
     }
     if (last == guard_raw) {
+        write_all_now(out_fd, std::string_view(extra.data(), extra_length));
         if (still_raw(in_fd, raw)) {
             write_all_now(out_fd, put_back_bytes);
             tcsetattr(in_fd, TCSANOW, &original);

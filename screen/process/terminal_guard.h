@@ -10,20 +10,28 @@
 //
 // It does not race a shell that repairs the terminal itself: it puts the
 // settings back only while they are still the run's raw ones, so a shell
-// that got there first keeps its own (only the cursor is shown again, and
-// the colours and scroll region reset, which move nothing).
+// that got there first keeps its own (only the cursor is shown again, the
+// colours and scroll region reset, and what the run changed of the
+// terminal besides, such as its palette, put back: none of that moves
+// anything).
 #pragma once
 
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstddef>
 #include <string_view>
 
 namespace screen::process {
 
-// What the program tells its guard, one byte a change.
+// What the program tells its guard, one byte a change; or guard_extra,
+// two bytes of length (low first) and that many bytes (at most
+// max_extra_put_back): what puts back what the run changed of the
+// terminal besides its modes, from now on.
 inline constexpr char guard_raw = 'r';
 inline constexpr char guard_put_back = 'p';
+inline constexpr char guard_extra = 'x';
+inline constexpr std::size_t max_extra_put_back = 1024;
 
 // A guard as started: the descriptor to tell it on (one of the bytes above;
 // closing it lets the guard go) and its process, for the wait at its end;

@@ -30,21 +30,21 @@ enum class SymbolFont : std::uint8_t {
 
 struct TerminalTraits {
     ColourDepth colours = ColourDepth::ansi16;
+    bool vga_palette = false;       // the terminal's own 16 colours are VGA's for the run (set through OSC 4)
     bool utf8 = true;               // the locale's codeset is UTF-8
     bool linux_console = false;     // TERM=linux
     bool answered = false;          // the terminal answered the last batch of queries
+    bool erases_in_colour = false;  // an erase (ECH, EL, ED, a scroll) fills with the current background
     bool sixel = false;             // the attributes list 4
     bool mlterm = false;            // mlterm, which takes 8-bit sixel registers exactly
-    // Erasing (ECH, EL, ED, a scroll) fills with the current background
-    // (bce); elsewhere a blank in colour must be written as a space.
-    bool erases_in_colour = false;
     std::string version;            // XTVERSION's answer, "" when none
     SymbolSet symbols = SymbolSet::half;
     SymbolFont symbol_font = SymbolFont::exact;
-    // The terminal's size in cells, and in pixels where it tells them.
+    // The terminal's size in cells, and its cell in pixels where it tells
+    // a sane one (what it claims is bounded first).
     int columns = 80, rows = 25;
     int cell_width = 0, cell_height = 0;        // 0: unknown
-    int image_max_width = 0, image_max_height = 0; // the largest sixel image; 0: no limit known
+    int image_max_width = 0, image_max_height = 0; // the largest image; 0: no limit known
 
     friend bool operator==(const TerminalTraits&, const TerminalTraits&) = default;
 };

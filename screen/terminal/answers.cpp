@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "screen/core/sequences.h"
 
@@ -70,7 +71,7 @@ bool read_direct(std::string_view text, Answers& a) {
     return true;
 }
 
-bool read_palette(std::string_view text, Answers& a) {
+bool read_palette_probe(std::string_view text, Answers& a) {
     read_back(text, {38, 5, 123}, a.palette_read_back, a);
     return true;
 }
@@ -142,53 +143,156 @@ bool read_attributes(std::string_view text, Answers& a) {
     return true;
 }
 
+// "N;rgb:..." for entry `n`: its spelling, kept where it spells a colour.
+bool read_palette_entry(std::string_view text, std::size_t n, std::array<std::string, 16>& into) {
+    const std::size_t semicolon = text.find(';');
+    const std::vector<int> index = numbers_of(text.substr(0, semicolon));
+    if (semicolon == std::string_view::npos || index.size() != 1 || index[0] != static_cast<int>(n)) return false;
+    const std::string_view colour = text.substr(semicolon + 1);
+    if (!palette_colour_of(colour)) return false;
+    into[n] = colour;
+    return true;
+}
+
+template <std::size_t N> bool read_palette(std::string_view text, Answers& a) {
+    return read_palette_entry(text, N, a.palette);
+}
+template <std::size_t N> bool read_palette_after(std::string_view text, Answers& a) {
+    return read_palette_entry(text, N, a.palette_after_set);
+}
+
+bool read_check_closed(std::string_view, Answers& a) {
+    a.palette_checked = true;
+    return true;
+}
+
+// The batch a question belongs to.
+enum class Batch : std::uint8_t { start, pixels, palette, after_set };
+
 struct Question {
-    std::array<std::string_view, 3> bytes; // what asks it (an empty part is none)
-    Kind reply;                            // the kind of reply that answers it
+    std::string bytes;       // what asks it
+    Kind reply;              // the kind of reply that answers it
     bool (*read)(std::string_view text, Answers& answers); // false: not its answer
-    bool pixels;                           // asked only about a terminal's pixels
+    Batch batch;
+    bool closes = false;     // its answer closes the batch: the attributes
 };
 
-constexpr std::array<Question, 10> table{{
-    {{seq::set_direct_probe, seq::ask_attributes_set}, Kind::status_string, read_direct, false},
-    {{seq::set_palette_probe, seq::ask_attributes_set, seq::sgr_reset}, Kind::status_string, read_palette, false},
-    {{seq::ask_colour_count}, Kind::capability, read_colour_count, false},
-    {{seq::ask_version}, Kind::version, read_version, false},
-    {{seq::ask_sixel_area}, Kind::graphics_attributes, read_sixel_area, true},
-    {{seq::ask_sixel_area_max}, Kind::graphics_attributes, read_sixel_max, true},
-    {{seq::ask_cell_size}, Kind::window_report, read_cell_size, true},
-    {{seq::ask_text_area_size}, Kind::window_report, read_area_size, true},
-    {{seq::ask_text_size}, Kind::window_report, read_area_cells, true},
-    {{seq::ask_device_attributes}, Kind::primary_attributes, read_attributes, false},
-}};
+template <std::size_t... N>
+void add_palette(std::vector<Question>& table, Batch batch, std::index_sequence<N...>) {
+    const bool after = batch == Batch::after_set;
+    (table.push_back({seq::palette_colour(N, "?"), Kind::palette_colour, after ? read_palette_after<N> : read_palette<N>,
+                      batch}),
+     ...);
+}
 
-constexpr std::size_t last = table.size() - 1;
+// Every question, in the order they are written.
+const std::vector<Question>& table() {
+    static const std::vector<Question> t = [] {
+        std::vector<Question> q{
+            {std::string(seq::set_direct_probe) + std::string(seq::ask_attributes_set), Kind::status_string, read_direct,
+             Batch::start},
+            {std::string(seq::set_palette_probe) + std::string(seq::ask_attributes_set) + std::string(seq::sgr_reset),
+             Kind::status_string, read_palette_probe, Batch::start},
+            {std::string(seq::ask_colour_count), Kind::capability, read_colour_count, Batch::start},
+            {std::string(seq::ask_version), Kind::version, read_version, Batch::start},
+            {std::string(seq::ask_sixel_area), Kind::graphics_attributes, read_sixel_area, Batch::pixels},
+            {std::string(seq::ask_sixel_area_max), Kind::graphics_attributes, read_sixel_max, Batch::pixels},
+            {std::string(seq::ask_cell_size), Kind::window_report, read_cell_size, Batch::pixels},
+            {std::string(seq::ask_text_area_size), Kind::window_report, read_area_size, Batch::pixels},
+            {std::string(seq::ask_text_size), Kind::window_report, read_area_cells, Batch::pixels},
+        };
+        add_palette(q, Batch::palette, std::make_index_sequence<16>{});
+        q.push_back({std::string(seq::ask_device_attributes), Kind::primary_attributes, read_attributes, Batch::start, true});
+        add_palette(q, Batch::after_set, std::make_index_sequence<16>{});
+        q.push_back({std::string(seq::ask_device_attributes), Kind::primary_attributes, read_check_closed, Batch::after_set,
+                     true});
+        return q;
+    }();
+    return t;
+}
 
 } // namespace
 
-TerminalAnswers::TerminalAnswers(const core::Settings& settings, bool pixels) {
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if ((settings.term != "linux" || i == last) && (pixels || !table[i].pixels)) asked_.push_back(i);
+std::optional<Rgb> palette_colour_of(std::string_view spelled) {
+    if (!spelled.starts_with("rgb:")) return std::nullopt;
+    std::array<std::uint8_t, 3> channels{};
+    std::string_view rest = spelled.substr(4);
+    for (std::size_t c = 0; c < 3; ++c) {
+        const std::size_t end = c < 2 ? rest.find('/') : rest.size();
+        const std::string_view digits = rest.substr(0, end);
+        unsigned v = 0;
+        if (digits.empty() || digits.size() > 4 || end == std::string_view::npos ||
+            std::from_chars(digits.data(), digits.data() + digits.size(), v, 16).ptr != digits.data() + digits.size())
+            return std::nullopt;
+        // 1 to 4 digits: the channel's fraction of its largest value, in 8 bits.
+        const unsigned largest = (1u << (4 * digits.size())) - 1;
+        channels[c] = static_cast<std::uint8_t>((v * 255 + largest / 2) / largest);
+        rest = c < 2 ? rest.substr(end + 1) : std::string_view{};
+    }
+    return Rgb{channels[0], channels[1], channels[2]};
+}
+
+TerminalAnswers::TerminalAnswers(const core::Settings& settings, bool pixels, bool palette) {
+    const std::vector<Question>& t = table();
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const Question& q = t[i];
+        if (q.batch == Batch::after_set) continue;
+        if (settings.term == "linux" && !q.closes) continue;
+        if ((q.batch == Batch::pixels && !pixels) || (q.batch == Batch::palette && !palette)) continue;
+        asked_.push_back(i);
+    }
     answered_.assign(asked_.size(), false);
 }
 
 std::string TerminalAnswers::questions() const {
     std::string out;
     for (std::size_t i : asked_)
-        for (std::string_view part : table[i].bytes) out += part;
+        if (table()[i].batch != Batch::after_set) out += table()[i].bytes;
     return out;
 }
 
-bool TerminalAnswers::take(const TerminalReply& reply) {
+void TerminalAnswers::asked(Nanos now) {
+    asked_at_ = now;
+    first_reply_.reset();
+    last_reply_.reset();
+    longest_gap_ = 0;
+}
+
+std::string TerminalAnswers::check_palette(Nanos now) {
+    std::string out;
+    answered_.assign(answered_.size(), true); // what did not come by now never will
+    for (std::size_t i = 0; i < table().size(); ++i) {
+        if (table()[i].batch != Batch::after_set) continue;
+        asked_.push_back(i);
+        answered_.push_back(false);
+        out += table()[i].bytes;
+    }
+    closed_ = false;
+    asked(now);
+    return out;
+}
+
+bool TerminalAnswers::take(const TerminalReply& reply, Nanos now) {
     if (closed_) return false;
     for (std::size_t k = 0; k < asked_.size(); ++k) {
-        const Question& q = table[asked_[k]];
+        const Question& q = table()[asked_[k]];
         if (answered_[k] || q.reply != reply.kind || !q.read(reply.text, answers_)) continue;
         answered_[k] = true;
-        closed_ = asked_[k] == last;
+        closed_ = q.closes;
+        const Nanos since = now - asked_at_;
+        if (!first_reply_) first_reply_ = since;
+        longest_gap_ = std::max(longest_gap_, since - last_reply_.value_or(0));
+        last_reply_ = since;
         return true;
     }
     return false;
+}
+
+Nanos TerminalAnswers::awaited_until() const {
+    if (closed_) return 0;
+    if (!first_reply_) return asked_at_ + silent_wait;
+    const Nanos after = std::max({20 * *first_reply_, *last_reply_ + 2 * longest_gap_, 10 * nanos_per_ms});
+    return asked_at_ + std::min(after, patience);
 }
 
 } // namespace screen

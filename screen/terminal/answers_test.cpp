@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,7 @@ TEST(TerminalAnswers, EachReplyAnswersTheFirstOpenQuestionOfItsKind) {
     for (const Case& c : cases) {
         TerminalAnswers answers(settings("xterm"), c.pixels);
         std::vector<bool> answered;
-        for (const TerminalReply& r : c.replies) answered.push_back(answers.take(r));
+        for (const TerminalReply& r : c.replies) answered.push_back(answers.take(r, 0));
         EXPECT_EQ(answered, c.answered) << c.what;
         EXPECT_EQ(describe(answers.answers()), describe(c.want)) << c.what;
         EXPECT_EQ(answers.closed(), c.closed) << c.what;
@@ -118,6 +119,95 @@ TEST(TerminalAnswers, TheQuestionsEndWithTheAttributesWhichEveryTerminalAnswers)
     }
     // The Linux console would print the strings it does not know.
     EXPECT_EQ(TerminalAnswers(settings("linux"), true).questions(), "\x1b[c");
+}
+
+TEST(TerminalAnswers, TheSixteenColoursAskedAndReadBackAfterTheSet) {
+    TerminalAnswers answers(settings("st-256color"), false, true);
+    const std::string q = answers.questions();
+    EXPECT_NE(q.find("\x1b]4;0;?\x1b\\"), std::string::npos);
+    EXPECT_TRUE(q.find("\x1b]4;15;?\x1b\\") < q.find("\x1b[c")) << "asked before the attributes";
+    EXPECT_EQ(TerminalAnswers(settings("st-256color"), false).questions().find("\x1b]4;"), std::string::npos)
+        << "not asked where not wanted";
+    struct Reply {
+        std::string text;
+        bool answers;
+    };
+    const std::vector<Reply> replies = {
+        {"6;rgb:0000/cdcd/cdcd", true},
+        {"6;rgb:1111/1111/1111", false},  // entry 6 is in
+        {"rgb:aaaa/5555/0000", false},    // tmux's, with no entry
+        {"7;rgb:e5/e5/e5", true},         // two digits a channel
+        {"8;#7f7f7f", false},             // not the rgb: spelling
+        {"9;rgb:ff\x1b[2J/00/00", false}, // no control byte goes back to the terminal later
+        {"16;rgb:0000/0000/0000", false}, // not asked
+    };
+    for (const Reply& r : replies)
+        EXPECT_EQ(answers.take({Kind::palette_colour, r.text}, 0), r.answers) << r.text;
+    EXPECT_EQ(answers.answers().palette[6], "rgb:0000/cdcd/cdcd");
+    EXPECT_EQ(answers.answers().palette[7], "rgb:e5/e5/e5");
+    EXPECT_EQ(answers.answers().palette[8], "");
+    EXPECT_TRUE(answers.take({Kind::primary_attributes, "6"}, 0));
+    ASSERT_TRUE(answers.closed());
+    // After the set: the same questions again, closed by the attributes again.
+    const std::string again = answers.check_palette(0);
+    EXPECT_TRUE(again.starts_with("\x1b]4;0;?\x1b\\") && again.ends_with("\x1b[c")) << again;
+    EXPECT_FALSE(answers.closed());
+    EXPECT_TRUE(answers.take({Kind::palette_colour, "8;rgb:0000/0000/0000"}, 0));
+    EXPECT_EQ(answers.answers().palette[8], "") << "what the start did not get is given up";
+    EXPECT_EQ(answers.answers().palette_after_set[8], "rgb:0000/0000/0000");
+    EXPECT_TRUE(answers.take({Kind::palette_colour, "6;rgb:aaaa/5555/0000"}, 0));
+    EXPECT_EQ(answers.answers().palette_after_set[6], "rgb:aaaa/5555/0000");
+    EXPECT_EQ(answers.answers().palette[6], "rgb:0000/cdcd/cdcd") << "the colour as it was stays";
+    EXPECT_FALSE(answers.answers().palette_checked);
+    EXPECT_TRUE(answers.take({Kind::primary_attributes, "6"}, 0));
+    EXPECT_TRUE(answers.answers().palette_checked);
+    EXPECT_TRUE(answers.closed());
+}
+
+TEST(TerminalAnswers, PaletteColoursInTheirSpellings) {
+    struct Case {
+        std::string spelled;
+        std::optional<Rgb> colour;
+    };
+    const std::vector<Case> cases = {
+        {"rgb:aaaa/5555/0000", Rgb{0xaa, 0x55, 0}}, {"rgb:aa/55/00", Rgb{0xaa, 0x55, 0}},
+        {"rgb:a/5/0", Rgb{0xaa, 0x55, 0}},          {"rgb:cdc/000/fff", Rgb{0xcd, 0, 0xff}},
+        {"rgb:FFFF/ffff/0", Rgb{0xff, 0xff, 0}},    {"rgb:7f7f/7f7f/7f7f", Rgb{0x7f, 0x7f, 0x7f}},
+        {"rgb:aaaaa/0/0", std::nullopt},             {"rgb:aa/55", std::nullopt},
+        {"rgb:aa/55/00/11", std::nullopt},           {"rgb:/55/00", std::nullopt},
+        {"rgb:ag/55/00", std::nullopt},              {"#aa5500", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(palette_colour_of(c.spelled), c.colour) << c.spelled;
+}
+
+TEST(TerminalAnswers, HowLongTheAnswersAreWaitedForFollowsTheTerminal) {
+    constexpr Nanos ms = nanos_per_ms;
+    struct Case {
+        const char* what;
+        std::vector<int> replies_ms; // when each reply came, DA1 not among them
+        bool closed;
+        Nanos until;                 // awaited until, from the questions
+    };
+    const std::vector<Case> cases = {
+        {"nothing came: 30 ms", {}, false, 30 * ms},
+        {"a terminal at hand, its first in 0.3 ms: 10 ms at least", {0, 0, 0}, false, 10 * ms},
+        {"VTE, 10 ms a question: twenty times its first", {10, 20, 30}, false, 200 * ms},
+        {"a pause between two: twice it from the last", {1, 2, 300}, false, 896 * ms},
+        {"a slow line: a second at most", {200, 400}, false, 1000 * ms},
+        {"all in: nothing is awaited", {1}, true, 0},
+    };
+    for (const Case& c : cases) {
+        const Nanos start = 1000 * ms;
+        TerminalAnswers answers(settings("xterm"), false);
+        answers.asked(start);
+        const std::vector<TerminalReply> replies = {{Kind::status_string, "0$r"},
+                                                    {Kind::status_string, "0$r"},
+                                                    {Kind::capability, "0+r636f6c6f7273"}};
+        for (std::size_t i = 0; i < c.replies_ms.size(); ++i) answers.take(replies[i], start + c.replies_ms[i] * ms);
+        if (c.closed) answers.take({Kind::primary_attributes, "6"}, start + 2 * ms);
+        EXPECT_EQ(answers.awaited_until(), c.closed ? 0 : start + c.until) << c.what;
+        EXPECT_EQ(answers.wait_end(start + 5 * ms), std::min(start + 5 * ms, answers.awaited_until())) << c.what;
+    }
 }
 
 } // namespace

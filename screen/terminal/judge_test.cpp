@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,10 @@ struct Case {
     std::string answers; // the bytes the terminal sent back
     MeasuredSize size;
     TerminalTraits want;
+    TermInfo terminfo = {}; // TERM's entry, as the system's database has it
 };
+
+constexpr TermInfo bce{true, true, false, 8}, bce_256{true, true, false, 256};
 
 core::Settings settings(const char* term, const char* locale = "C.UTF-8") {
     core::Settings s;
@@ -32,15 +37,16 @@ core::Settings settings(const char* term, const char* locale = "C.UTF-8") {
 }
 
 TerminalTraits traits(ColourDepth colours, bool answered, bool sixel, int cell_width, int cell_height,
-                      SymbolSet symbols, bool erases_in_colour = true) {
+                      SymbolSet symbols) {
     TerminalTraits t;
-    t.erases_in_colour = erases_in_colour;
     t.colours = colours;
     t.answered = answered;
     t.sixel = sixel;
     t.cell_width = cell_width;
     t.cell_height = cell_height;
     t.symbols = symbols;
+    t.image_max_width = 2560; // four times the graphics screen each way, unless the terminal tells less
+    t.image_max_height = 1920;
     return t;
 }
 
@@ -56,6 +62,8 @@ std::vector<Case> cases() {
         x.want.version = "XTerm(379)";
         x.want.symbol_font = SymbolFont::may_lack;
         x.want.image_max_width = x.want.image_max_height = 1000;
+        x.terminfo = bce;
+        x.want.erases_in_colour = true;
         c.push_back(x);
     }
     {
@@ -73,9 +81,10 @@ std::vector<Case> cases() {
         // but its text area in pixels and in cells.
         Case v{"xfce4-terminal", settings("xterm-256color"),
                e + "P0$r" + st + e + "P0$r" + st + e + "[4;475;800t" + e + "[8;25;80t" + e + "[?65;1;9c",
-               {80, 25, 0, 0}, traits(ColourDepth::palette256, true, false, 10, 19, SymbolSet::quadrants)};
+               {80, 25, 0, 0}, traits(ColourDepth::direct, true, false, 10, 19, SymbolSet::quadrants)};
         v.settings.colorterm = "truecolor";
-        v.want.colours = ColourDepth::direct;
+        v.terminfo = bce_256;
+        v.want.erases_in_colour = true;
         c.push_back(v);
     }
     {
@@ -83,7 +92,73 @@ std::vector<Case> cases() {
                traits(ColourDepth::palette256, true, false, 16, 32, SymbolSet::quadrants)};
         t.settings.in_tmux = true;
         t.want.version = "tmux 3.3a";
+        t.terminfo = {true, false, false, 256};
+        t.want.erases_in_colour = true; // though its entry lacks bce, as the matrix saw
         c.push_back(t);
+    }
+    {
+        // Claims beyond belief: a cell of 99,999 pixels (CSI 16 t), a sixel
+        // area of 2^31-1 and the largest image as large, a window of
+        // 65535x65535 pixels: none is a cell, the image stays within its cap.
+        Case a{"absurd claims", settings("xterm"),
+               e + "[?2;0;2147483647;2147483647S" + e + "[?2;0;2147483647;2147483647S" + e + "[6;99999;99999t" + e +
+                   "[?62;4c",
+               {80, 25, 65535, 65535}, traits(ColourDepth::ansi16, true, true, 0, 0, SymbolSet::quadrants)};
+        c.push_back(a);
+        // ... and the cell from the window's pixels once the rest is absurd.
+        Case w{"a sane window behind absurd answers", settings("xterm"), e + "[6;0;99999t" + e + "[?62;4c",
+               {80, 25, 720, 475}, traits(ColourDepth::ansi16, true, true, 9, 19, SymbolSet::quadrants)};
+        c.push_back(w);
+        // A terminal of 65535x65535 cells is taken as 4096x4096.
+        Case h{"a huge terminal", settings("xterm"), e + "[?62c", {65535, 65535, 0, 0},
+               traits(ColourDepth::ansi16, true, false, 0, 0, SymbolSet::quadrants)};
+        h.want.columns = h.want.rows = 4096;
+        c.push_back(h);
+    }
+    {
+        // GNU screen: no bce in its entry, and none by default: blanks are written out.
+        Case g{"GNU screen", settings("screen"), e + "[?1;2c", {80, 25, 484, 329},
+               traits(ColourDepth::ansi16, true, false, 6, 13, SymbolSet::quadrants)};
+        g.terminfo = {true, false, false, 8};
+        c.push_back(g);
+    }
+    {
+        // kitty: no bce in its entry either, but Tc, and it erases in colour.
+        Case k{"kitty", settings("xterm-kitty"),
+               e + "P1$r38:2:1:2:3m" + st + e + "P1$r38:5:123m" + st + e + "P>|kitty(0.26.5)" + st + e + "[6;18;9t" + e +
+                   "[?62;c",
+               {80, 25, 720, 450}, traits(ColourDepth::direct, true, false, 9, 18, SymbolSet::sextants)};
+        k.terminfo = {true, false, true, 256};
+        k.want.version = "kitty(0.26.5)";
+        k.want.erases_in_colour = true;
+        c.push_back(k);
+    }
+    {
+        // st: bce, 256 colours in its entry, and nothing answered but the
+        // attributes; half blocks, its font short of the cell's top.
+        Case t{"st", settings("st-256color"), e + "[?6c", {80, 25, 560, 375},
+               traits(ColourDepth::palette256, true, false, 7, 15, SymbolSet::half)};
+        t.terminfo = bce_256;
+        t.want.erases_in_colour = true;
+        t.want.symbol_font = SymbolFont::short_at_top;
+        c.push_back(t);
+    }
+    {
+        // Konsole reached without its COLORTERM (over ssh): its name tells the 24-bit colour.
+        Case k{"Konsole by its name", settings("xterm-256color"), e + "P>|Konsole 22.12.3" + st + e + "[?62;1;4c",
+               {80, 25, 642, 425}, traits(ColourDepth::direct, true, true, 8, 17, SymbolSet::quadrants)};
+        k.terminfo = bce_256;
+        k.want.version = "Konsole 22.12.3";
+        k.want.erases_in_colour = true;
+        c.push_back(k);
+    }
+    {
+        // A TERM whose entry says RGB, and a terminal that answers nothing.
+        Case d{"terminfo's RGB", settings("xterm-direct"), "", {80, 25, 0, 0},
+               traits(ColourDepth::direct, false, false, 0, 0, SymbolSet::quadrants)};
+        d.terminfo = {true, true, true, 0x1000000};
+        d.want.erases_in_colour = true;
+        c.push_back(d);
     }
     c.push_back({"libvterm", settings("xterm-256color"),
                  e + "P1$r38:2:1:2:3m" + st + e + "P1$r38:5:123m" + st + e + "[?1;2c", {80, 25, 0, 0},
@@ -101,10 +176,10 @@ std::vector<Case> cases() {
         c.push_back(t);
     }
     c.push_back({"no answer, a monochrome TERM", settings("vt220"), "", {80, 25, 0, 0},
-                 traits(ColourDepth::mono, false, false, 0, 0, SymbolSet::quadrants, false)});
+                 traits(ColourDepth::mono, false, false, 0, 0, SymbolSet::quadrants)});
     c.push_back({"a monochrome TERM on a terminal that reads colours back", settings("vt220"),
                  e + "P0$r" + st + e + "P1$r0;38:5:123m" + st + e + "[?62;22c", {80, 25, 0, 0},
-                 traits(ColourDepth::palette256, true, false, 0, 0, SymbolSet::quadrants, false)});
+                 traits(ColourDepth::palette256, true, false, 0, 0, SymbolSet::quadrants)});
     {
         Case n{"NO_COLOR in xterm", settings("xterm"), e + "P1$r0;38:2::1:2:3m" + st + e + "[?63;4c", {80, 25, 0, 0},
                traits(ColourDepth::mono, true, true, 0, 0, SymbolSet::quadrants)};
@@ -124,18 +199,6 @@ std::vector<Case> cases() {
         c.push_back(a);
     }
     {
-        Case s{"st: half blocks, its font short of the cell's top", settings("st-256color"), e + "[?6c",
-               {80, 25, 560, 375}, traits(ColourDepth::palette256, true, false, 7, 15, SymbolSet::half)};
-        s.want.symbol_font = SymbolFont::short_at_top;
-        c.push_back(s);
-    }
-    {
-        Case k{"kitty draws the sextants itself", settings("xterm-kitty"), e + "P>|kitty(0.26.5)" + st + e + "[?62;c",
-               {80, 25, 0, 0}, traits(ColourDepth::ansi16, true, false, 0, 0, SymbolSet::sextants)};
-        k.want.version = "kitty(0.26.5)";
-        c.push_back(k);
-    }
-    {
         Case s{"DVANAST_SYMBOLS chooses", settings("xterm"), e + "P>|XTerm(379)" + st + e + "[?63;1c", {80, 25, 0, 0},
                traits(ColourDepth::ansi16, true, false, 0, 0, SymbolSet::sextants)};
         s.settings.symbols = "sextants";
@@ -147,8 +210,9 @@ std::vector<Case> cases() {
 
 std::string describe(const TerminalTraits& t) {
     return std::string(name_of(t.colours)) + (t.utf8 ? " utf8" : " ascii") + (t.answered ? " answered" : "") +
-           (t.sixel ? " sixel" : "") + (t.mlterm ? " mlterm" : "") + (t.linux_console ? " linux" : "") +
-           (t.erases_in_colour ? " erases" : "") + " font " + std::to_string(static_cast<int>(t.symbol_font)) + " version '" +
+           (t.erases_in_colour ? " erases in colour" : "") +
+           (t.sixel ? " sixel" : "") + (t.mlterm ? " mlterm" : "") + (t.linux_console ? " linux" : "") + " font " +
+           std::to_string(static_cast<int>(t.symbol_font)) + " version '" +
            t.version + "' symbols " + std::to_string(static_cast<int>(t.symbols)) + " " + std::to_string(t.columns) +
            "x" + std::to_string(t.rows) + " cell " + std::to_string(t.cell_width) + "x" + std::to_string(t.cell_height) +
            " max " + std::to_string(t.image_max_width) + "x" + std::to_string(t.image_max_height);
@@ -166,11 +230,70 @@ TEST(TerminalTraits, WhatEachTerminalHasFromItsAnswers) {
         for (std::size_t i = 0; i < typed.size(); i += 7) decoder.feed(typed.substr(i, 7), 0, keys);
         EXPECT_EQ(keys.take_all(), std::string("ab") + '\0' + "\x48" + "c") << c.what;
         TerminalAnswers answers(c.settings, true);
-        for (const TerminalReply& r : decoder.take_replies()) answers.take(r);
-        const TerminalTraits got = judge_terminal(c.settings, answers.answers(), c.size, c.size);
+        for (const TerminalReply& r : decoder.take_replies()) answers.take(r, 0);
+        const TerminalTraits got = judge_terminal(c.settings, c.terminfo, answers.answers(), c.size, c.size);
         EXPECT_EQ(describe(got), describe(c.want)) << c.what;
         EXPECT_TRUE(got == c.want) << c.what;
     }
 }
+// The palette: where the terminal tells its 16 colours and no 24-bit
+// colour is known, they are set to VGA's; read back as set, the 16 are
+// exact; read back as they were (Zutty ignores the set), the nearest of
+// 256 stays.
+TEST(TerminalTraits, TheSixteenColoursSetToVgasWhereTheTerminalTakesThem) {
+    using Kind = TerminalReply::Kind;
+    const auto answered = [](const std::string& (*colour)(int)) {
+        std::vector<TerminalReply> r;
+        for (int n = 0; n < 16; ++n) r.push_back({Kind::palette_colour, std::to_string(n) + ";" + colour(n)});
+        r.push_back({Kind::primary_attributes, "6"});
+        return r;
+    };
+    static const std::string own = "rgb:cdcd/0000/0000";
+    const auto its_own = [](int) -> const std::string& { return own; };
+    static std::array<std::string, 16> vga;
+    for (int n = 0; n < 16; ++n) {
+        const Rgb c = palette256_rgb(n);
+        char spelled[32];
+        std::snprintf(spelled, sizeof spelled, "rgb:%02x%02x/%02x%02x/%02x%02x", c.r, c.r, c.g, c.g, c.b, c.b);
+        vga[static_cast<std::size_t>(n)] = spelled;
+    }
+    const auto vgas = [](int n) -> const std::string& { return vga[static_cast<std::size_t>(n)]; };
+    struct Row {
+        const char* what;
+        bool takes_the_set;
+        ColourDepth colours;
+        bool vga_palette;
+    };
+    for (const Row& c : {Row{"st, rxvt-unicode: taken", true, ColourDepth::ansi16, true},
+                          Row{"Zutty: ignored", false, ColourDepth::palette256, false}}) {
+        const core::Settings st_settings = settings("st-256color");
+        TerminalAnswers answers(st_settings, false, true);
+        answers.take(answered(its_own), 0);
+        TerminalTraits t = judge_terminal(st_settings, {}, answers.answers(), {}, {});
+        ASSERT_TRUE(palette_worth_setting(t, answers.answers())) << c.what;
+        EXPECT_EQ(palette_put_back(answers.answers()).substr(0, 52),
+                  "\x1b]4;0;rgb:cdcd/0000/0000\x1b\\\x1b]4;1;rgb:cdcd/0000/0000\x1b\\")
+            << c.what << ": each entry as it was told";
+        answers.check_palette(0);
+        answers.take(answered(c.takes_the_set ? vgas : its_own), 0);
+        t = judge_terminal(st_settings, {}, answers.answers(), {}, {});
+        EXPECT_EQ(t.colours, c.colours) << c.what;
+        EXPECT_EQ(t.vga_palette, c.vga_palette) << c.what;
+    }
+    // Set: each ANSI number to its VGA colour (3 is brown, 4 blue).
+    const std::string setting = vga_palette_setting();
+    EXPECT_NE(setting.find("\x1b]4;3;rgb:aa/55/00\x1b\\\x1b]4;4;rgb:00/00/aa\x1b\\"), std::string::npos) << setting;
+    // Not where 24-bit colour is known, nor where an entry went untold.
+    TerminalAnswers xterm(settings("xterm"), false, true);
+    xterm.take({Kind::status_string, "1$r0;38:2::1:2:3m"}, 0);
+    xterm.take(answered(its_own), 0);
+    EXPECT_FALSE(palette_worth_setting(judge_terminal(settings("xterm"), {}, xterm.answers(), {}, {}), xterm.answers()));
+    TerminalAnswers partly(settings("xterm"), false, true);
+    std::vector<TerminalReply> fifteen = answered(its_own);
+    fifteen.erase(fifteen.begin() + 9);
+    partly.take(fifteen, 0);
+    EXPECT_FALSE(palette_worth_setting(judge_terminal(settings("xterm"), {}, partly.answers(), {}, {}), partly.answers()));
+}
+
 } // namespace
 } // namespace screen

@@ -28,10 +28,10 @@ void TerminalPicture::begin(std::string_view questions) {
 void TerminalPicture::set_traits(const TerminalTraits& traits) {
     renderer_.set_terminal_rows(traits.rows);
     if (traits == traits_) return;
-    const bool text_changed = traits.colours != traits_.colours || traits.utf8 != traits_.utf8 ||
-                              traits.erases_in_colour != traits_.erases_in_colour;
+    const bool text_changed = traits.colours != traits_.colours || traits.utf8 != traits_.utf8;
+    const bool erasing_changed = traits.erases_in_colour != traits_.erases_in_colour;
     traits_ = traits;
-    if (text_changed) renderer_.set_features(renderer_features(traits_));
+    if (text_changed || erasing_changed) renderer_.set_features(renderer_features(traits_));
     if (in_terminal()) lost();
 }
 
@@ -40,6 +40,13 @@ bool TerminalPicture::room() const { return traits_.columns >= TextScreen::colum
 void TerminalPicture::open(std::unique_ptr<GraphicsView> view) {
     view_ = std::move(view);
     stale_ = true;
+}
+
+void TerminalPicture::close() {
+    view_.reset();
+    graphics_.reset();
+    shown_once_ = stale_ = false;
+    renderer_.redraw_all();
 }
 
 GraphicsView* TerminalPicture::window() const { return view_ && view_->has_own_keys() ? view_.get() : nullptr; }

@@ -50,6 +50,9 @@ public:
 
     // The graphics screen is shown in `view` from now on.
     void open(std::unique_ptr<GraphicsView> view);
+    // ... and in none any more (no memory was left for its picture): the
+    // text screen has the terminal again, drawn whole at the next show.
+    void close();
     bool has_view() const { return view_ != nullptr; }
     // The view, when it is a window (with keys of its own); else null.
     GraphicsView* window() const;

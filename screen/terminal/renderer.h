@@ -58,10 +58,13 @@ public:
     // True when the next present clears the terminal (it draws every cell anew).
     bool clears_next() const { return redraw_; }
     const TerminalFeatures& features() const { return features_; }
-    // What the terminal can do, learnt anew: the next present draws every cell.
+    // What the terminal can do, learnt anew: the next present draws every
+    // cell, unless only the way of erasing changed, which no cell shows.
     void set_features(TerminalFeatures features) {
+        if (features.colours != features_.colours || features.utf8 != features_.utf8 ||
+            features.bright_backgrounds != features_.bright_backgrounds)
+            redraw_ = true;
         features_ = features;
-        redraw_ = true;
     }
     // The terminal's height, which decides how a scroll of the picture is done.
     void set_terminal_rows(int rows) { terminal_rows_ = rows; }

@@ -4,7 +4,10 @@
 // small (hold.h): one of each, tied to the seam.
 #include "screen/terminal/terminal_backend.h"
 
+#include <termios.h>
+
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -25,11 +28,13 @@ class TerminalBackend final : public Backend {
 public:
     TerminalBackend(int in_fd, int out_fd, const core::Settings& settings, GraphicsViews views)
         : in_fd_(in_fd), out_fd_(out_fd), settings_(settings), views_(std::move(views)),
-          size_(terminal_modes::measure(in_fd, out_fd)), asked_at_(size_),
-          reader_(in_fd, clock_, false, "the terminal closed"), answers_(settings_, views_.terminal_pixels != nullptr),
-          picture_(out_fd, judge_terminal(settings_, answers_.answers(), asked_at_, size_)) {
+          size_(terminal_modes::measure(in_fd, out_fd)), asked_at_(size_), terminfo_(read_terminfo(settings_)),
+          reader_(in_fd, clock_, false, "the terminal closed"),
+          answers_(settings_, views_.terminal_pixels != nullptr, palette_worth_asking(settings_, terminfo_, size_)),
+          picture_(out_fd, judge_terminal(settings_, terminfo_, answers_.answers(), asked_at_, size_)) {
         hold_.set(!picture_.room(), clock_.now());
-        terminal_modes::enter(in_fd_, out_fd_, terminal_modes::put_back_bytes(picture_.traits().linux_console));
+        const auto typed = terminal_modes::enter(in_fd_, out_fd_, terminal_modes::put_back_bytes(picture_.traits().linux_console));
+        if (typed && typed->enter_as_line_feed) reader_.typed_before(typed->bytes);
         picture_.begin(answers_.questions());
         answers_.asked(clock_.now());
     }
@@ -39,9 +44,9 @@ public:
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;
 
+    // At once, in what is known so far: the first too, in what the
+    // environment says, drawn again when the answers tell more.
     void present(const Frame& frame) override {
-        if (first_present_) await_answers(clock_.now() + TerminalAnswers::first_wait);
-        first_present_ = false;
         take_events();
         picture_.show(frame);
     }
@@ -81,7 +86,12 @@ public:
     }
 
     common::TimeOfDay time_of_day() override { return core::local_time_of_day(); }
-    bool take_break() override { return reader_.take_break(); }
+    // A Ctrl+Break discards the keys waiting, those still in the terminal too.
+    bool take_break() override {
+        if (!reader_.take_break()) return false;
+        tcflush(in_fd_, TCIFLUSH);
+        return true;
+    }
 
     // A window where a display opens one, else the terminal's pixels, once
     // its answers tell whether it has sixels and the size of its cell.
@@ -97,11 +107,27 @@ public:
     }
 
     // Answers yet to come would reach the shell as typed input: they are
-    // awaited (a second from the start at most).
+    // awaited as long as this terminal's answers are worth waiting for. The
+    // terminal's own 16 colours come back last, the last picture drawn
+    // first in the 256-colour nearest, so that it stays near VGA's colours.
     std::optional<OutputFailure> finish(const Frame& frame, int) override {
         take_events();
-        picture_.finish(frame);
+        if (picture_.traits().vga_palette) {
+            TerminalTraits kept = picture_.traits();
+            kept.vga_palette = false;
+            kept.colours = ColourDepth::palette256;
+            picture_.set_traits(kept);
+        }
+        try {
+            picture_.finish(frame);
+        } catch (const std::bad_alloc&) {
+            // No memory for the last picture: the text screen, which says
+            // so (run-time error 203), is the last one.
+            picture_.close();
+            picture_.finish(frame);
+        }
         await_answers();
+        if (!palette_put_back_.empty()) give_palette_back();
         terminal_modes::leave(false);
         finished_ = true;
         return std::nullopt; // a terminal that cannot be written to is gone: no one to tell
@@ -114,6 +140,8 @@ private:
         const bool resized = process::signals::take_resize(), continued = process::signals::take_continued();
         if (!resized && !continued) return;
         size_ = terminal_modes::measure(in_fd_, out_fd_, size_);
+        // The stop gave the terminal its own colours back.
+        if (continued && !palette_put_back_.empty()) picture_.write(vga_palette_setting());
         judge();
         hold_.set(!picture_.room(), clock_.now());
         if (hold_.on()) picture_.show_notice();
@@ -122,18 +150,45 @@ private:
     // The answers among the keys: one after the first present draws what
     // is on show again in what the terminal turned out to have.
     void take_answers() {
-        if (!answers_.take(reader_.take_replies())) return;
+        if (!answers_.take(reader_.take_replies(), clock_.now())) return;
         judge();
+        if (answers_.closed()) settle_palette();
         picture_.refresh();
+    }
+    // Once the start's answers are in, the terminal's 16 colours set to
+    // VGA's where that is worth it, put back on every way out from then on,
+    // and read back; once read back, put back at once where the terminal
+    // did not take them (Zutty ignores them, Konsole too).
+    void settle_palette() {
+        const Answers& a = answers_.answers();
+        if (!a.palette_checked && palette_put_back_.empty() && palette_worth_setting(picture_.traits(), a)) {
+            palette_put_back_ = palette_put_back(a);
+            process::signals::set_extra_put_back(palette_put_back_);
+            picture_.write(vga_palette_setting() + answers_.check_palette(clock_.now()));
+        } else if (a.palette_checked && !picture_.traits().vga_palette && !palette_put_back_.empty()) {
+            give_palette_back();
+        }
+    }
+    void give_palette_back() {
+        picture_.write(palette_put_back_);
+        palette_put_back_.clear();
+        process::signals::set_extra_put_back({});
+    }
+    // The terminal's 16 colours are worth asking for where what is known
+    // before any answer leaves them the best there may be.
+    static bool palette_worth_asking(const core::Settings& settings, const TermInfo& terminfo, const MeasuredSize& size) {
+        const TerminalTraits t = judge_terminal(settings, terminfo, Answers{}, size, size);
+        return !t.linux_console && (t.colours == ColourDepth::ansi16 || t.colours == ColourDepth::palette256);
     }
     // At every turn of a wait.
     void take_all() {
         take_events();
         take_answers();
     }
-    void judge() { picture_.set_traits(judge_terminal(settings_, answers_.answers(), asked_at_, size_)); }
+    void judge() { picture_.set_traits(judge_terminal(settings_, terminfo_, answers_.answers(), asked_at_, size_)); }
     // Reads until the answers are in or `until` (real time) passes, the
-    // patience's end at the latest; keys that come are kept.
+    // end of the time they are worth waiting for at the latest; keys that
+    // come are kept.
     void await_answers(Nanos until = std::numeric_limits<Nanos>::max()) {
         reader_.read_until([this, until] {
             take_answers();
@@ -145,12 +200,14 @@ private:
     core::Settings settings_;
     GraphicsViews views_;
     MeasuredSize size_, asked_at_; // now, and when the questions were written
+    TermInfo terminfo_;
     core::RealClock clock_;
     KeyReader reader_;
     TerminalAnswers answers_;
     TerminalPicture picture_;
     Hold hold_;
-    bool first_present_ = true, finished_ = false;
+    std::string palette_put_back_; // the terminal's own 16 colours, while VGA's are set
+    bool finished_ = false;
 };
 
 } // namespace

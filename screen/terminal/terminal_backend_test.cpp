@@ -5,13 +5,18 @@
 // into the terminal, send signals, resize it, and check that the terminal's
 // settings and file flags are the same after every kind of end as before.
 // The terminal answers the backend's questions unless a test says not.
+#include <poll.h>
 #include <signal.h>
+#include <termios.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
+#include <memory>
+#include <new>
 #include <functional>
 #include <string>
 #include <vector>
@@ -94,7 +99,11 @@ TEST(TerminalBackend, GlyphsColoursAndKeysArrive) {
     };
     for (const char* colorterm : {"", "truecolor"}) {
         PtyChild child(program(key_echo), 30, 80, environment(colorterm));
-        ASSERT_TRUE(child.wait_until(shows(1, "Klavesy:\u2190[2J"))) << colorterm << "\n" << child.terminal().row_text(1);
+        // Without COLORTERM the first paint is in TERM's 256 colours, and
+        // the exact ones come with the answers.
+        ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) {
+            return shows(1, "Klavesy:\u2190[2J")(t) && t.cell(1, 1).fg == 14;
+        })) << colorterm << "\n" << child.terminal().row_text(1);
         const VirtualTerminal& t = child.terminal();
         EXPECT_EQ(t.cell(1, 1).fg, 14) << colorterm;
         EXPECT_EQ(t.cell(1, 1).bg, 1) << colorterm;
@@ -275,7 +284,11 @@ TEST(TerminalBackend, ColoursAsTheTerminalAnswersWithoutBeingTold) {
                        }),
                        30, 80, environment("", c.term));
         child.answer_queries(c.answers);
-        ASSERT_TRUE(child.wait_until(shows(1, " ram"))) << c.what;
+        // The first paint is in what the environment says; the answers
+        // draw it again in what they tell: the state to wait for.
+        ASSERT_TRUE(child.wait_until([&c](const VirtualTerminal& t) {
+            return shows(1, " ram")(t) && t.cell(2, 1).palette_fg == c.palette;
+        })) << c.what;
         const VirtualTerminal& t = child.terminal();
         EXPECT_EQ(t.cell(2, 1).palette_fg, c.palette) << c.what;
         if (c.palette < 0) {
@@ -308,11 +321,200 @@ TEST(TerminalBackend, ALateAnswerStillSetsTheColours) {
     EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
 }
 
+// A terminal's own 16 colours as the tests' terminal keeps them: it
+// answers the questions about them (st's way, ended by BEL) and, unless it
+// ignores a set (Zutty does), takes the colours set; and it answers the
+// attributes as st does. The terminal in memory is told not to answer, so
+// that no 24-bit colour is read back and the palette is the way to exact
+// colours.
+class OwnPalette {
+public:
+    explicit OwnPalette(bool takes_sets) : takes_sets_(takes_sets) {}
+
+    std::string operator()(std::string_view written) {
+        pending_ += written;
+        std::string replies;
+        for (std::size_t at; (at = pending_.find("\x1b[c")) != std::string::npos;) {
+            take_colours(pending_.substr(0, at), replies);
+            replies += "\x1b[?6c";
+            pending_.erase(0, at + 3);
+        }
+        const std::size_t last_string = pending_.rfind("\x1b]");
+        const std::size_t kept = last_string != std::string::npos && pending_.find("\x1b\\", last_string) == std::string::npos
+                                     ? last_string
+                                     : pending_.size();
+        take_colours(pending_.substr(0, kept), replies);
+        pending_.erase(0, kept);
+        return replies;
+    }
+    const std::string& colour(int n) const { return colours_[static_cast<std::size_t>(n)]; }
+    bool as_at_first() const { return colours_ == first_colours; }
+    int sets() const { return sets_; }
+
+    // xterm's own 16.
+    static constexpr std::array<const char*, 16> first_colours_spelled{
+        "rgb:0000/0000/0000", "rgb:cdcd/0000/0000", "rgb:0000/cdcd/0000", "rgb:cdcd/cdcd/0000",
+        "rgb:0000/0000/eeee", "rgb:cdcd/0000/cdcd", "rgb:0000/cdcd/cdcd", "rgb:e5e5/e5e5/e5e5",
+        "rgb:7f7f/7f7f/7f7f", "rgb:ffff/0000/0000", "rgb:0000/ffff/0000", "rgb:ffff/ffff/0000",
+        "rgb:5c5c/5c5c/ffff", "rgb:ffff/0000/ffff", "rgb:0000/ffff/ffff", "rgb:ffff/ffff/ffff"};
+    static inline const std::array<std::string, 16> first_colours = [] {
+        std::array<std::string, 16> c;
+        for (std::size_t i = 0; i < c.size(); ++i) c[i] = first_colours_spelled[i];
+        return c;
+    }();
+
+private:
+    // Each OSC 4 of `part`, ended by ST: asked (?) or set.
+    void take_colours(const std::string& part, std::string& replies) {
+        for (std::size_t at = part.find("\x1b]4;"); at != std::string::npos; at = part.find("\x1b]4;", at + 1)) {
+            const std::size_t end = part.find("\x1b\\", at);
+            if (end == std::string::npos) return;
+            const std::string body = part.substr(at + 4, end - at - 4);
+            const std::size_t semicolon = body.find(';');
+            const int n = std::stoi(body.substr(0, semicolon));
+            const std::string colour = body.substr(semicolon + 1);
+            if (n < 0 || n > 15) continue;
+            if (colour == "?") {
+                replies += "\x1b]4;" + std::to_string(n) + ";" + colours_[static_cast<std::size_t>(n)] + "\a";
+            } else {
+                ++sets_;
+                if (takes_sets_) colours_[static_cast<std::size_t>(n)] = colour;
+            }
+        }
+    }
+
+    bool takes_sets_;
+    std::array<std::string, 16> colours_ = first_colours;
+    std::string pending_;
+    int sets_ = 0;
+};
+
+TEST(TerminalBackend, WhereThePaletteCanBeSetItIsVgasForTheRunAndThenAsItWas) {
+    struct Case {
+        const char* what;
+        bool takes_sets;
+        std::function<void(PtyChild&)> end;
+        int palette_fg_during; // the brown text's palette number while the program runs
+        int palette_fg_after;  // and after the end, -1 where the last picture is not drawn again
+    };
+    const auto type_q = [](PtyChild& c) { c.type("q"); };
+    const std::vector<Case> cases = {
+        {"a normal end: the last picture drawn again in the 256-colour nearest first", true, type_q, 3, 130},
+        {"Ctrl+Break", true, [](PtyChild& c) { c.type("\x1c"); }, 3, 130},
+        {"SIGTERM", true, [](PtyChild& c) { c.send_signal(SIGTERM); }, 3, -1},
+        {"kill -9: the guard puts the colours back", true, [](PtyChild& c) { c.send_signal(SIGKILL); }, 3, -1},
+        {"a terminal that ignores the set: the 256-colour nearest", false, type_q, 130, 130},
+    };
+    for (const Case& c : cases) {
+        PtyChild child(program([](Console& con) {
+                           con.set_text_colour(6);
+                           con.write("ram");
+                           while (con.read_key() != 'q') {
+                           }
+                       }),
+                       30, 80, environment("", "xterm-256color"));
+        child.answer_queries(false);
+        auto palette = std::make_shared<OwnPalette>(c.takes_sets);
+        child.also_answer([palette](std::string_view written) { return (*palette)(written); });
+        ASSERT_TRUE(child.wait_until([&](const VirtualTerminal& t) {
+            return t.row_text(1).starts_with("ram") && t.cell(1, 1).palette_fg == c.palette_fg_during &&
+                   palette->sets() > 0;
+        })) << c.what << ": brown is " << child.terminal().cell(1, 1).palette_fg;
+        if (c.takes_sets) {
+            EXPECT_EQ(palette->colour(3), "rgb:aa/55/00") << c.what << ": the terminal's brown is VGA's";
+            EXPECT_EQ(palette->colour(12), "rgb:55/55/ff") << c.what << ": its light blue too";
+        }
+        c.end(child);
+        ASSERT_TRUE(child.wait_end()) << c.what;
+        // The guard after a kill -9 puts the colours back, then the settings.
+        EXPECT_TRUE(child.settle([&](const PtyChild& p) {
+            return palette->as_at_first() && harness::settings_differences(p.settings_before(), p.settings_now()).empty();
+        })) << c.what << ": the terminal's colours are not as they were; its brown is " << palette->colour(3);
+        if (c.palette_fg_after >= 0) {
+            EXPECT_EQ(child.terminal().cell(1, 1).palette_fg, c.palette_fg_after) << c.what;
+        }
+        expect_terminal_given_back(child, c.what);
+    }
+}
+
+// A view of the graphics screen that never has the memory for its picture.
+class NoMemoryView final : public GraphicsView {
+public:
+    void show(const Framebuffer&) override { throw std::bad_alloc(); }
+    bool has_own_keys() const override { return false; }
+    ViewKeys take_keys(int) override { return {}; }
+    void finish() override { throw std::bad_alloc(); }
+};
+
+TEST(TerminalBackend, NoMemoryForThePictureIsRunTimeError203EvenAtTheEnd) {
+    // The first show of the picture fails, and so would the end's: the run
+    // ends with 203 and its report on the screen, the terminal given back.
+    PtyChild child(
+        [] {
+            GraphicsViews views;
+            views.terminal_pixels = [](const core::Settings&, PixelTerminal&) { return std::make_unique<NoMemoryView>(); };
+            Console con(make_terminal_backend(STDIN_FILENO, STDOUT_FILENO, core::Settings::from_environment(), views));
+            std::string message;
+            return run_block(con, [](Console& c) {
+                c.write("graf");
+                c.open_graphics("d:\\zq\\gdv");
+                c.fill_bar(10, 10, 100, 100);
+                c.read_key();
+            }, message);
+        },
+        30, 80, environment(""));
+    const auto end = child.wait_end();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(*end, (ChildEnd{true, 203}));
+    EXPECT_TRUE(anywhere("Runtime error 203 at ")(child.terminal())) << child.terminal().row_text(1);
+    expect_terminal_given_back(child, "no memory");
+    EXPECT_TRUE(child.terminal().cursor_visible());
+}
+
 TEST(TerminalBackend, KeysTypedAmongTheAnswersKeepTheirOrder) {
     PtyChild child(program(key_echo), 30, 80, environment(""));
     child.type("xy"); // before the program has even asked
     ASSERT_TRUE(child.wait_until(shows(3, "120 121 "))) << child.terminal().row_text(3);
     child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+}
+
+TEST(TerminalBackend, AnAnswerTrickledByteByByteIsNoKey) {
+    // A terminal over a slow line: its answer comes a byte every 5 ms,
+    // some 110 ms in all, never 30 ms without a byte; then a key.
+    PtyChild child(program(key_echo), 30, 80, environment(""));
+    child.answer_queries(false);
+    ASSERT_TRUE(child.wait_until(shows(1, "Klavesy:")));
+    const std::string answer = "\x1bP1$r0;38:2::1:2:3m\x1b\\";
+    for (char c : answer) {
+        child.type(std::string(1, c));
+        child.wait_until([](const VirtualTerminal&) { return false; }, 5);
+    }
+    child.answer_queries(true); // the rest of the answers, the attributes among them
+    child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+    EXPECT_EQ(child.terminal().row_text(3).substr(0, 5), "113  ") << "the answer was typed: " << child.terminal().row_text(3);
+}
+
+TEST(TerminalBackend, AnEnterTypedBeforeTheStartIsAnEnter) {
+    // As a shell leaves the terminal while a program starts: ICRNL has
+    // made the Enter typed then a line feed before the terminal is raw. A
+    // Ctrl+J typed into the raw terminal is a line feed still.
+    const auto run = program(key_echo);
+    PtyChild child([run] {
+        termios t{};
+        tcgetattr(STDIN_FILENO, &t);
+        t.c_iflag |= ICRNL;
+        t.c_lflag |= ICANON | ECHO;
+        tcsetattr(STDIN_FILENO, TCSANOW, &t);
+        pollfd typed{STDIN_FILENO, POLLIN, 0};
+        if (poll(&typed, 1, 10'000) != 1) return 3; // the line is in before the program starts
+        return run();
+    }, 30, 80, environment(""));
+    child.type("a\r");
+    ASSERT_TRUE(child.wait_until(shows(3, "97 13 "))) << child.terminal().row_text(3);
+    child.type("\nq");
+    EXPECT_TRUE(child.wait_until(shows(3, "97 13 10 113 "))) << child.terminal().row_text(3);
     EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
 }
 

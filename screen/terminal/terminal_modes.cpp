@@ -17,7 +17,10 @@ termios raw_settings(const termios& original) {
     // Ctrl+Q are keys rather than flow control.
     t.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL | ISTRIP | IXON);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-    t.c_lflag |= ISIG;
+    // The break key signals without emptying the input: a flush between
+    // the poll that saw bytes and the read of them would leave the read
+    // waiting, its Ctrl+Break held back until the next key.
+    t.c_lflag |= ISIG | NOFLSH;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     t.c_cc[VINTR] = break_key;
@@ -26,13 +29,18 @@ termios raw_settings(const termios& original) {
     return t;
 }
 
-bool enter(int in_fd, int out_fd, std::string_view put_back_bytes) {
+std::optional<TypedAhead> enter(int in_fd, int out_fd, std::string_view put_back_bytes) {
     if (entered()) leave(false);
     termios original;
-    if (tcgetattr(in_fd, &original) != 0) return false;
+    if (tcgetattr(in_fd, &original) != 0) return std::nullopt;
     signals::install(signals::Scope::terminal);
     signals::guard_terminal({in_fd, out_fd, original, raw_settings(original), put_back_bytes});
-    return true;
+    // Raw now, the terminal holds every byte typed before, a line still
+    // being edited included.
+    int waiting = 0;
+    if (ioctl(in_fd, FIONREAD, &waiting) != 0 || waiting < 0) waiting = 0;
+    const bool crnl = (original.c_iflag & ICRNL) && !(original.c_iflag & (IGNCR | INLCR));
+    return TypedAhead{static_cast<std::size_t>(waiting), crnl};
 }
 
 void leave(bool write_bytes) {

@@ -62,9 +62,10 @@ TEST(TerminalModes, TypedBytesReachTheProgramAsTheyAre) {
         {"Backspace's DEL", "\x7f", "\x7f"},
         {"an arrow's sequence", "\x1b[A", "\x1b[A"},
         {"UTF-8 keeps its eighth bit", "\xc3\xa9", "\xc3\xa9"},
-        // The break key gives no byte, and drops what was typed before it
-        // (a Ctrl+Break discards waiting keys anyway).
-        {"Ctrl+\\ is the break key", "a\x1c" "b", "b"},
+        // The break key gives no byte, and empties no queue: a read after
+        // a poll must find what the poll saw (the backend discards the
+        // waiting keys itself when it takes the break).
+        {"Ctrl+\\ is the break key", "a\x1c" "b", "ab"},
     };
     for (const Case& c : cases) {
         Pty pty;

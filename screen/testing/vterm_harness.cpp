@@ -236,14 +236,17 @@ bool PtyChild::pump(int wait_ms) {
     int r = poll(&p, 1, wait_ms);
     if (r > 0 && (p.revents & POLLIN)) {
         char buf[4096];
+        std::string own_replies;
         for (;;) {
             ssize_t n = read(child_.terminal(), buf, sizeof buf);
             if (n <= 0) break;
             terminal_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+            if (answerer_) own_replies += answerer_(std::string_view(buf, static_cast<std::size_t>(n)));
         }
         std::string replies = terminal_.take_replies();
         if (!answering_) kept_replies_ += replies;
         else if (!replies.empty()) type(replies);
+        if (!own_replies.empty()) type(own_replies);
     }
     return !child_.ended() || r > 0;
 }

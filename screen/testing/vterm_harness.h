@@ -118,6 +118,11 @@ public:
     // While it does not, it keeps its answers to itself; told to answer
     // again, it sends those it kept first, as a slow terminal would.
     void answer_queries(bool answer);
+    // A terminal of the test's own answering beside the one in memory (for
+    // what that one does not answer): it is given every piece the child
+    // writes, and what it returns is typed back, whether the terminal in
+    // memory answers or not.
+    void also_answer(std::function<std::string(std::string_view written)> answerer) { answerer_ = std::move(answerer); }
     // A signal to the program (SIGCONT continues the session leader too).
     void send_signal(int signal);
     // A signal to the program's whole process group, as `kill -SIG -PGID` sends it.
@@ -153,6 +158,7 @@ private:
     test_support::ChildProcess child_;
     bool answering_ = true;
     std::string kept_replies_;
+    std::function<std::string(std::string_view)> answerer_;
 };
 
 // The same settings, field by field ("" when equal, else what differs).

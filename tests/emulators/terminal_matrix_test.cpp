@@ -77,11 +77,15 @@ const StageInfo stages[] = {
 
 const char* program_name(Program p) { return p == Program::island_areas ? "island_areas" : "star_shapes"; }
 
-// What each terminal shows once it is right: its colours and its graphics.
+// What each terminal shows once it is right: its colours and its graphics;
+// and how it comes by exact colours where it is not by 24-bit colour.
 struct TerminalExpectation {
     const char* id;
     Expectation expect;
+    const char* exact_by = nullptr;
 };
+
+constexpr const char* by_palette = "16, its own set to VGA's for the run";
 
 // Sixel registers go in DEC's percentages, which xterm and Konsole show
 // 1/255 off VGA's; mlterm gets them in 8 bits and shows them exactly, its
@@ -92,10 +96,11 @@ const TerminalExpectation expectations[] = {
     {"kitty", {Colours::exact, 0, Pixels::kitty, 0}},
     {"alacritty", {Colours::exact, 0, Pixels::quadrants, 0}},
     {"konsole", {Colours::exact, 0, Pixels::sixel, 1}},
-    {"urxvt", {Colours::exact, 0, Pixels::quadrants, 0}},
-    {"st", {Colours::exact, 0, Pixels::half, 0}},
+    {"urxvt", {Colours::exact, 0, Pixels::quadrants, 0}, by_palette},
+    {"st", {Colours::exact, 0, Pixels::half, 0}, by_palette},
     {"xfce4-terminal", {Colours::exact, 0, Pixels::quadrants, 0}},
-    {"zutty", {Colours::exact, 0, Pixels::quadrants, 0}},
+    // Zutty shows 24-bit colour but says so nowhere, and ignores a palette set.
+    {"zutty", {Colours::nearest_256, 0, Pixels::quadrants, 0}},
     {"mlterm", {Colours::exact, 5, Pixels::sixel, 0}},
     {"foot", {Colours::exact, 0, Pixels::sixel, 1}},
     {"tmux", {Colours::nearest_256, 0, Pixels::quadrants, 0}},
@@ -113,23 +118,8 @@ struct KnownFault {
     const char* why;
 };
 
-const std::set<Stage> graphics_stages = {Stage::island_chart, Stage::island_spiral, Stage::island_end};
-const std::set<Stage> text_stages = {Stage::island_report, Stage::star_start, Stage::star_menu};
-// The stages with colours the 256-colour palette does not have (the spiral
-// is white on black).
-const std::set<Stage> coloured_stages = {Stage::island_report, Stage::star_menu, Stage::island_chart};
-
-constexpr const char* band = "the cells around the picture keep the terminal's own background";
-constexpr const char* nearest = "the 256-colour nearest, though the terminal shows 24-bit colour exactly";
-
-const KnownFault known_faults[] = {
-    {"urxvt", coloured_stages, Colours::nearest_256, {}, nearest},
-    {"st", coloured_stages, Colours::nearest_256, {}, nearest},
-    {"zutty", coloured_stages, Colours::nearest_256, {}, nearest},
-    {"screen", text_stages, {}, {Seen::hole},
-     "GNU screen erases in its own background without bce (Debian's default), and blanks go out as erases"},
-    {"screen", graphics_stages, {}, {Seen::band}, band},
-};
+// None today: every terminal of the matrix shows every stage right.
+const std::vector<KnownFault> known_faults = {};
 
 std::vector<const KnownFault*> known_faults_of(const std::string& terminal, Stage stage) {
     std::vector<const KnownFault*> faults;
@@ -549,6 +539,9 @@ std::string terminal_table() {
     std::string t = std::string(table_start) + "\n\n| terminal | graphics screen | text colours | known faults | the report and the chart |\n|---|---|---|---|---|\n";
     for (const Terminal& term : emulators::terminals()) {
         const Expectation& e = *expectation_of(term.id);
+        const char* exact_by = nullptr;
+        for (const TerminalExpectation& x : expectations)
+            if (term.id == std::string(x.id)) exact_by = x.exact_by;
         Colours today = e.colours;
         std::string faults;
         std::set<std::string> said;
@@ -557,7 +550,8 @@ std::string terminal_table() {
             if (f.shows_instead) today = *f.shows_instead;
             if (said.insert(f.why).second) faults += std::string(faults.empty() ? "" : "; ") + f.why;
         }
-        t += std::string("| ") + term.label + " | " + emulators::name_of(e.pixels) + " | " + colours_name(today, e.tolerance) +
+        t += std::string("| ") + term.label + " | " + emulators::name_of(e.pixels) + " | " +
+             (today == Colours::exact && exact_by ? exact_by : colours_name(today, e.tolerance)) +
              " | " + (faults.empty() ? "none" : faults) + " | ![" + term.label + "](docs/pictures/terminal/matrix-" + term.id +
              ".png) |\n";
     }
@@ -588,10 +582,7 @@ TEST(TerminalTable, TheReadmeHoldsTheMatrixTable) {
 // ICRNL turns the Enter typed then into a line feed before the program
 // switches to raw mode. star_shapes is started on such a terminal with
 // "7" and Enter already typed; they must answer its question, and the menu
-// come. The fault this row still shows: the line feed taken as a key of
-// its own, shown on the typed line ("7" and the line feed's glyph).
-constexpr bool typed_ahead_enter_is_lost = true;
-
+// come.
 TEST(TypedAhead, AnEnterTypedBeforeTheStartIsTheEnterItWas) {
     screen::harness::PtyChild child([] {
         termios t{};
@@ -608,13 +599,7 @@ TEST(TypedAhead, AnEnterTypedBeforeTheStartIsTheEnterItWas) {
     });
     child.type("7\r");
     const bool menu = child.wait_until([](const screen::harness::VirtualTerminal& t) { return t.shows("ESC - koniec"); }, 5000);
-    if (!typed_ahead_enter_is_lost) {
-        EXPECT_TRUE(menu) << "no menu after the size typed ahead; the screen's first row: " << child.terminal().row_text(1);
-        return;
-    }
-    EXPECT_FALSE(menu) << "The known fault is mended: flip typed_ahead_enter_is_lost.";
-    EXPECT_TRUE(child.terminal().row_text(1).find("7\u25D9") != std::string::npos)
-        << "Not the known fault (the line feed shown as a key on the typed line): " << child.terminal().row_text(1);
+    EXPECT_TRUE(menu) << "no menu after the size typed ahead; the screen's first row: " << child.terminal().row_text(1);
 }
 
 } // namespace

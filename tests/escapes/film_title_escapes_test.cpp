@@ -234,11 +234,13 @@ TEST(FilmTitleEscapes, TmuxKeepsItsTitleNameAndClipboard) {
     // What went to the terminal: escape sequences only of the screen's own
     // kinds (CSI, and ESC 7 / ESC 8 around a present), no string commands
     // but the layer's own questions about the terminal's colours at the
-    // start (a status string and a capability asked for), and no C1 code
-    // point among the UTF-8 characters.
+    // start (a status string, a capability and its 16 colours asked for),
+    // and no C1 code point among the UTF-8 characters.
     std::string bytes = folder.get("raw");
     ASSERT_FALSE(bytes.empty());
-    for (const std::string question : {"\x1bP$qm\x1b\\", "\x1bP+q636f6c6f7273\x1b\\"})
+    std::vector<std::string> questions{"\x1bP$qm\x1b\\", "\x1bP+q636f6c6f7273\x1b\\"};
+    for (int n = 0; n < 16; ++n) questions.push_back("\x1b]4;" + std::to_string(n) + ";?\x1b\\");
+    for (const std::string& question : questions)
         for (std::size_t at = bytes.find(question); at != std::string::npos; at = bytes.find(question, at))
             bytes.erase(at, question.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
