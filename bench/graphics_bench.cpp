@@ -1,9 +1,9 @@
 // How long one present of a full, changed 640x480 frame takes: to a
-// terminal of 80x25 cells of 9x19 pixels (as sixels and as symbols, the
-// bytes thrown away), and into a window (skipped when no display is named);
-// and the bytes of island_areas' chart in sixels, against the floor: the
-// same scaled picture encoded with 16 registers, black left as the
-// background.
+// terminal of 80x25 cells of 9x19 pixels (as sixels, kitty's images and
+// symbols, the bytes thrown away), and into a window (skipped when no
+// display is named); the bytes of island_areas' chart in sixels, against
+// the floor: the same scaled picture encoded with 16 registers, black left
+// as the background; and in kitty's image.
 //
 // The chart's sixels job by job at the sizes the layout gives it: our
 // encoder beside the plain one of floor_sixel.h on the same scaled pixels
@@ -72,6 +72,7 @@ public:
         traits_.cell_width = 9;
         traits_.cell_height = 19;
         traits_.symbols = SymbolSet::quadrants;
+        traits_.erases_in_colour = true; // as xterm
     }
     void write(std::string_view bytes) override {
         benchmark::DoNotOptimize(bytes.data());
@@ -126,6 +127,24 @@ void BM_SixelBytesOfTheChart(benchmark::State& state) {
     state.counters["over_floor"] = static_cast<double>(bytes) / static_cast<double>(floor);
 }
 void BM_TerminalPresentSymbols(benchmark::State& state) { terminal_present(state, "symbols"); }
+void BM_TerminalPresentKitty(benchmark::State& state) { terminal_present(state, "kitty"); }
+
+// The chart as kitty's image: its bytes, and the pixels they carry (RGB).
+void BM_KittyBytesOfTheChart(benchmark::State& state) {
+    const Framebuffer chart = island_chart();
+    core::Settings settings = core::Settings::from_environment();
+    settings.pixels = "kitty";
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        NullTerminal terminal;
+        auto view = open_terminal_pixels(settings, terminal);
+        const std::size_t before = terminal.written;
+        view->show(chart);
+        bytes = terminal.written - before;
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["rgb_bytes"] = 608.0 * 456.0 * 3.0;
+}
 
 // The sizes the layout gives the chart: 80x25 cells of 9x19 (above), the
 // screen itself, and twice the screen.
@@ -177,6 +196,7 @@ public:
     explicit SizedTerminal(Cells size) {
         traits_.cell_width = 8;
         traits_.cell_height = 16;
+        traits_.erases_in_colour = true; // as xterm
         resize(size);
     }
     void resize(Cells size) {
@@ -246,6 +266,8 @@ void BM_WindowPresent(benchmark::State& state) {
 BENCHMARK(BM_TerminalPresentSixel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalPresentSymbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixelBytesOfTheChart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalPresentKitty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KittyBytesOfTheChart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowPresent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixelEncode)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorSixelEncode)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);

@@ -25,6 +25,9 @@ inline constexpr std::string_view sgr_not_reversed = "\x1b[27m";
 // The screen: the one clear of the layer (plain colours first, so that the
 // clear does not paint the terminal, then home and erase all).
 inline constexpr std::string_view clear_screen = "\x1b[0m\x1b[H\x1b[2J";
+// The screen erased from the cursor to its end (ED 0), in the current
+// background where the terminal erases in colour.
+inline constexpr std::string_view erase_below = "\x1b[J";
 // Synchronized output: the terminal shows nothing of what comes between.
 inline constexpr std::string_view sync_begin = "\x1b[?2026h";
 inline constexpr std::string_view sync_end = "\x1b[?2026l";
@@ -61,6 +64,8 @@ inline constexpr std::string_view ask_version = "\x1b[>q";                // XTV
 inline constexpr std::string_view ask_sixel_area = "\x1b[?2;1;0S";        // XTSMGRAPHICS: the area now
 inline constexpr std::string_view ask_sixel_area_max = "\x1b[?2;4;0S";    // XTSMGRAPHICS: the largest
 inline constexpr std::string_view ask_cell_size = "\x1b[16t";             // the cell in pixels
+inline constexpr std::string_view ask_text_area_size = "\x1b[14t";        // the text area in pixels
+inline constexpr std::string_view ask_text_size = "\x1b[18t";             // ... and in cells
 inline constexpr std::string_view ask_device_attributes = "\x1b[c";       // DA1
 
 // The terminal's palette (OSC 4): entry n (0-255) set to a colour, in the
@@ -69,10 +74,12 @@ inline std::string palette_colour(int n, std::string_view colour) {
     return "\x1b]4;" + std::to_string(n) + ';' + std::string(colour) + std::string(string_end);
 }
 
-// Pictures: a sixel image's start (DCS q; ST ends it), kitty's images
-// deleted, all of them.
+// Pictures: a sixel image's start (DCS q; ST ends it); a command of
+// kitty's graphics (APC G; ST ends it), and the one that deletes every
+// image on the screen with its data, no reply asked.
 inline constexpr std::string_view sixel_begin = "\x1bPq";
-inline constexpr std::string_view kitty_delete_images = "\x1b_Ga=d\x1b\\";
+inline constexpr std::string_view kitty_image_begin = "\x1b_G";
+inline constexpr std::string_view kitty_delete_images = "\x1b_Ga=d,d=A,q=2\x1b\\";
 
 // CSI, the number n, then `final`; n = 1 is left out, as every terminal
 // takes a missing number as 1.

@@ -11,7 +11,6 @@ Settings Settings::from_environment() {
     std::string lc_all, lc_ctype, lang;
     for (char** e = environ; e && *e; ++e) {
         const std::string_view entry = *e;
-        s.environment.emplace_back(entry);
         const std::size_t eq = entry.find('=');
         if (eq == std::string_view::npos) continue;
         const std::string_view name = entry.substr(0, eq), value = entry.substr(eq + 1);
@@ -27,6 +26,7 @@ Settings Settings::from_environment() {
         else if (name == "LANG") lang = value;
         else if (name == "NO_COLOR") s.no_color = true;
         else if (name == "MLTERM") s.mlterm = true;
+        else if (name == "KITTY_WINDOW_ID") s.kitty = true;
         else if (name == "TERM") s.term = value;
         else if (name == "COLORTERM") s.colorterm = value;
         else if (name == "TERMINFO") s.terminfo = value;

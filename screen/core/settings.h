@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace screen::core {
 
@@ -23,12 +22,10 @@ struct Settings {
     std::string home;
     bool no_color = false;       // NO_COLOR is set: no colours at all
     bool mlterm = false;         // MLTERM is set (mlterm sets it for its programs)
+    bool kitty = false;          // KITTY_WINDOW_ID is set (kitty sets it for its programs)
     bool in_tmux = false;        // TMUX is set
     bool x11_display = false;    // DISPLAY is set
     bool wayland_display = false; // WAYLAND_DISPLAY is set
-    // The whole environment as NAME=value lines, for a library that
-    // recognises terminals by their variables.
-    std::vector<std::string> environment;
 
     bool truecolor_named() const { return colorterm == "truecolor" || colorterm == "24bit"; }
 

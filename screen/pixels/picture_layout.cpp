@@ -45,10 +45,11 @@ Size symbols_size(int room_columns, int room_rows, Cell cell, int across, int do
     return {columns, rows};
 }
 
-PictureLayout placed(bool covers, Size cells, Size dots) {
+PictureLayout placed(const TerminalTraits& t, bool covers, Size cells, Size dots) {
     PictureLayout l;
     l.covers_text = covers;
     l.top_row = covers ? 1 : text_rows + 1;
+    l.left_column = 1 + std::max(t.columns - cells.width, 0) / 2;
     l.columns = cells.width;
     l.rows = cells.height;
     l.width = dots.width;
@@ -66,7 +67,7 @@ PictureLayout lay_out_image(const TerminalTraits& t) {
     const bool covers = !(below == whole);
     const Size size = covers ? whole : below;
     const Size cells{(size.width + cell.width - 1) / cell.width, (size.height + cell.height - 1) / cell.height};
-    return placed(covers, cells, size);
+    return placed(t, covers, cells, size);
 }
 
 PictureLayout lay_out_symbols(const TerminalTraits& t, int across, int down) {
@@ -76,7 +77,7 @@ PictureLayout lay_out_symbols(const TerminalTraits& t, int across, int down) {
     const Size below = symbols_size(t.columns, below_rows, cell, across, down);
     const bool covers = !(below == whole);
     const Size cells = covers ? whole : below;
-    return placed(covers, cells, {cells.width * across, cells.height * down});
+    return placed(t, covers, cells, {cells.width * across, cells.height * down});
 }
 
 } // namespace screen::pixels

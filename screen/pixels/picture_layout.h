@@ -10,7 +10,9 @@
 // It goes below the text screen's 25 rows when it is as large there as it
 // could be anywhere, so the text stays in sight above it; else it takes the
 // whole terminal from its first row, over the text screen (which the
-// backend first pushes up into the scrollback).
+// backend first pushes up into the scrollback). Across, it stands in the
+// middle of the terminal's columns, as the PC's picture stands in the
+// middle of its monitor; the cells around it are the picture's black.
 #pragma once
 
 #include "screen/seam/terminal_traits.h"
@@ -20,6 +22,7 @@ namespace screen::pixels {
 struct PictureLayout {
     bool covers_text = false;
     int top_row = 26;          // the terminal's row of the picture's top (1-based)
+    int left_column = 1;       // and its column of the picture's left edge
     int columns = 0, rows = 0; // the cells it spans
     int width = 0, height = 0; // its pixels (an image) or dots (symbols)
     friend bool operator==(const PictureLayout&, const PictureLayout&) = default;

@@ -50,7 +50,7 @@ char32_t symbol_glyph(SymbolSet set, unsigned pattern) {
     return U' ';
 }
 
-std::vector<SymbolCell> symbol_cells(const Picture& dots, SymbolSet set) {
+std::vector<SymbolCell> symbol_cells(const Picture& dots, SymbolSet set, SymbolFont font) {
     const int across = dots_across(set), down = dots_down(set);
     const int columns = dots.width / across, rows = dots.height / down;
     std::vector<SymbolCell> cells;
@@ -78,14 +78,21 @@ std::vector<SymbolCell> symbol_cells(const Picture& dots, SymbolSet set) {
                 cells.push_back({U' ', 0, static_cast<std::uint8_t>(first)});
                 continue;
             }
-            const auto bg = static_cast<std::uint8_t>(second == 0 ? 0 : first);
-            const auto fg = static_cast<std::uint8_t>(second == 0 ? first : second);
+            std::uint8_t bg = static_cast<std::uint8_t>(second == 0 ? 0 : first);
+            std::uint8_t fg = static_cast<std::uint8_t>(second == 0 ? first : second);
+            if (bg == 0 && font == SymbolFont::may_lack) std::swap(fg, bg);
             unsigned pattern = 0;
             for (int i = 0; i < across * down; ++i) {
                 const std::uint8_t c = dot[static_cast<std::size_t>(i)];
                 const bool is_fg = c == fg || (c != bg && colour_distance(vga_palette[c], vga_palette[fg]) <
                                                               colour_distance(vga_palette[c], vga_palette[bg]));
                 if (is_fg) pattern |= 1u << i;
+            }
+            const unsigned all = (1u << (across * down)) - 1, top = (1u << across) - 1;
+            if (font == SymbolFont::short_at_top && (pattern & top) && !(~pattern & all & top)) {
+                // Only the complement keeps off the top row.
+                pattern = ~pattern & all;
+                std::swap(fg, bg);
             }
             cells.push_back({symbol_glyph(set, pattern), fg, bg});
         }

@@ -5,8 +5,8 @@
 // would leave a gap in some fonts). Where a cell's dots hold more than two
 // colours, the two most frequent stay and the rest take the nearer of them;
 // black, the screen's background, stays the cell's background whenever it
-// is one of the two, so line art keeps one background colour throughout.
-// Pure.
+// is one of the two, so line art keeps one background colour throughout,
+// unless the terminal's font draws the symbols badly (below). Pure.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +28,16 @@ int dots_across(SymbolSet set);
 int dots_down(SymbolSet set);
 
 // The cells of `dots` (whose width and height are whole numbers of the
-// set's dots a cell), row by row.
-std::vector<SymbolCell> symbol_cells(const Picture& dots, SymbolSet set);
+// set's dots a cell), row by row, for a terminal whose font makes `font`
+// of the symbols:
+// - may_lack: black is the glyph, on the picture's colour, so a glyph the
+//   font lacks leaves the cell in the picture's colour and a line stays a
+//   line, coarser, instead of a hole;
+// - short_at_top: of a pattern and its complement (the colours swapped),
+//   the glyph that keeps off the cell's top row of dots, where one does
+//   (the lower half block for either half), so the font's missing row of
+//   pixels falls into the cell's background.
+std::vector<SymbolCell> symbol_cells(const Picture& dots, SymbolSet set, SymbolFont font = SymbolFont::exact);
 
 // The glyph of a pattern of set dots (bit 0 the top-left dot, then left to
 // right and top to bottom) in `set`; U' ' for none.

@@ -1,6 +1,7 @@
 // Block symbols of a picture's dots: the glyph of every pattern in each
 // set, one symbol in two colours a cell, black kept as the background of
-// line art, a third colour given to the nearer of the two.
+// line art (or chosen for a font that lacks the glyphs or draws them
+// short), a third colour given to the nearer of the two.
 #include "screen/pixels/symbols.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ TEST(Symbols, ACellIsOneSymbolInTwoColours) {
         SymbolSet set;
         Picture dots;
         SymbolCell want;
+        SymbolFont font = SymbolFont::exact;
     };
     const Case cases[] = {
         {"one colour: a blank in it", SymbolSet::quadrants, dots(2, 2, {5, 5, 5, 5}), {U' ', 0, 5}},
@@ -63,9 +65,23 @@ TEST(Symbols, ACellIsOneSymbolInTwoColours) {
         {"half blocks: yellow under black", SymbolSet::half, dots(1, 2, {0, 14}), {U'\u2584', 14, 0}},
         {"sextants: a diagonal", SymbolSet::sextants, dots(2, 3, {15, 0, 0, 15, 0, 0}), {U'\U0001FB08', 15, 0}},
         {"blanks: one dot, one colour", SymbolSet::blanks, dots(1, 1, {9}), {U' ', 0, 9}},
+        {"a font that may lack glyphs: black the glyph on the line's colour", SymbolSet::half, dots(1, 2, {0, 15}),
+         {U'\u2580', 0, 15}, SymbolFont::may_lack},
+        {"... in quadrants too", SymbolSet::quadrants, dots(2, 2, {0, 15, 15, 15}), {U'\u2598', 0, 15},
+         SymbolFont::may_lack},
+        {"... and without black as before", SymbolSet::quadrants, dots(2, 2, {4, 1, 1, 1}), {U'\u2598', 4, 1},
+         SymbolFont::may_lack},
+        {"a font short at the top: a line over black in the lower half's black", SymbolSet::half,
+         dots(1, 2, {15, 0}), {U'\u2584', 0, 15}, SymbolFont::short_at_top},
+        {"... a line under black as before", SymbolSet::half, dots(1, 2, {0, 14}), {U'\u2584', 14, 0},
+         SymbolFont::short_at_top},
+        {"... quadrants whose complement reaches the top too: as they are", SymbolSet::quadrants,
+         dots(2, 2, {15, 0, 0, 0}), {U'\u2598', 15, 0}, SymbolFont::short_at_top},
+        {"... the top row only: the bottom's glyph", SymbolSet::quadrants, dots(2, 2, {15, 15, 0, 0}),
+         {U'\u2584', 0, 15}, SymbolFont::short_at_top},
     };
     for (const Case& c : cases) {
-        const std::vector<SymbolCell> cells = symbol_cells(c.dots, c.set);
+        const std::vector<SymbolCell> cells = symbol_cells(c.dots, c.set, c.font);
         ASSERT_EQ(cells.size(), 1u) << c.what;
         EXPECT_EQ(cells[0], c.want) << c.what << ": U+" << std::hex << static_cast<unsigned>(cells[0].glyph) << std::dec
                                     << " " << int(cells[0].fg) << " on " << int(cells[0].bg);

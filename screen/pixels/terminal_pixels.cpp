@@ -1,16 +1,21 @@
 // The graphics screen in the terminal itself.
 //
 // Which output: DVANAST_PIXELS=sixel|kitty|symbols decides when set; else
-// kitty where the environment names a terminal that has its images
-// (libchafa's detection), else sixel where the terminal's device
-// attributes list it (the terminal backend asked; where the terminal
-// answered nothing, where the environment names a terminal known for
+// kitty's images where the terminal is kitty (its XTVERSION says so, or
+// where it told no name its TERM or KITTY_WINDOW_ID, outside tmux and
+// GNU screen, which do not pass the images on), else sixel where the
+// terminal's device attributes list it (the terminal backend asked; where
+// the terminal answered nothing, where its TERM names one known for
 // sixels), else symbols.
 //
 // Where and how large: picture_layout.h. The picture is drawn whole at
 // every show after the terminal changed (resized, cleared, stopped and
 // continued) and whenever the framebuffer changed; nothing is written
-// otherwise. At the end it stays, with the cursor on the row below it.
+// otherwise. The first show after a layout paints every cell from the
+// picture's top row down in the screen's black, so that the terminal is
+// black edge to edge as the PC's screen is. At the end the picture stays,
+// with the cursor on the row below it, and from there down the terminal
+// has its own colours again.
 //
 // Sixel: our own encoder (sixel.h), the picture scaled to its size keeping
 // thin lines (picture_scale.h), one register for each VGA colour the
@@ -19,14 +24,17 @@
 // shows 1/255 off; as exact 8-bit values for mlterm, which takes them. The
 // last stream is kept for a redraw of the same picture at the same size.
 //
+// Kitty: the picture scaled by the same rule to its size in the
+// terminal's pixels, sent as an image of exactly that size (kitty.h), so
+// kitty shows it pixel for pixel in the VGA colours; the last one deleted
+// first.
+//
 // Symbols: the picture scaled to the symbols' dots keeping thin lines, each
 // cell one symbol in two colours (symbols.h) at the colour depth of the
 // text screen, the picture's text written as the terminal's characters
 // where it stood (labels.h); every row placed with CSI row;1H, no bare
 // line feeds; a present wrapped in synchronized output.
 #include "screen/pixels/terminal_pixels.h"
-
-#include <chafa.h>
 
 #include <algorithm>
 #include <cstring>
@@ -36,9 +44,8 @@
 #include <vector>
 
 #include "screen/codec/utf8.h"
-#include "screen/core/c_owner.h"
 #include "screen/core/sequences.h"
-#include "screen/model/palette.h"
+#include "screen/pixels/kitty.h"
 #include "screen/pixels/labels.h"
 #include "screen/pixels/picture_layout.h"
 #include "screen/pixels/picture_scale.h"
@@ -55,23 +62,29 @@ using seq::cursor_to;
 
 enum class Output { sixel, kitty, symbols };
 
-// Owners of chafa's reference-counted objects: one unref each, on every path.
-using TermInfo = core::COwner<ChafaTermInfo, chafa_term_info_unref>;
-using Canvas = core::COwner<ChafaCanvas, chafa_canvas_unref>;
-using CanvasConfig = core::COwner<ChafaCanvasConfig, chafa_canvas_config_unref>;
-void free_gstring(GString* s) { g_string_free(s, TRUE); }
-using Printed = core::COwner<GString, free_gstring>;
+// Multiplexers pass no images on, whatever the terminal outside them is.
+bool in_multiplexer(const core::Settings& s) {
+    return s.in_tmux || s.term.starts_with("tmux") || s.term.starts_with("screen");
+}
+
+bool is_kitty(const core::Settings& s, const TerminalTraits& t) {
+    if (!t.version.empty()) return t.version.starts_with("kitty");
+    return !in_multiplexer(s) && (s.term == "xterm-kitty" || s.kitty);
+}
+
+// Where the terminal tells nothing: TERMs of terminals known for sixels.
+bool sixel_named(std::string_view term) { return term.starts_with("mlterm") || term.starts_with("foot"); }
 
 class TerminalPixels final : public GraphicsView {
 public:
-    TerminalPixels(PixelTerminal& terminal, Output output, TermInfo info)
-        : terminal_(terminal), output_(output), info_(std::move(info)) {
+    TerminalPixels(PixelTerminal& terminal, Output output) : terminal_(terminal), output_(output) {
         lay_out();
     }
 
     void show(const Framebuffer& fb) override {
         if (!stale_ && shown_once_ && fb.version() == shown_version_) return;
         std::string out(seq::sync_begin);
+        if (stale_) out += surround();
         switch (output_) {
         case Output::sixel: out += sixel_of(fb); break;
         case Output::kitty: out += kitty_of(fb); break;
@@ -95,10 +108,11 @@ public:
     ViewKeys take_keys(int) override { return {}; }
 
     // The cursor goes to the row below the picture, so that what the shell
-    // writes next does not cover it.
+    // writes next does not cover it, and from there down the terminal has
+    // its own colours again.
     void finish() override {
         const int below = std::min(layout_.top_row + layout_.rows, std::max(terminal_.traits().rows, 1));
-        terminal_.write(cursor_to(below, 1));
+        terminal_.write(std::string(seq::sgr_reset) + cursor_to(below, 1) + std::string(seq::erase_below));
     }
 
 private:
@@ -122,29 +136,70 @@ private:
             sixel_ = pixels::encode_sixel(picture, options);
             sixel_key_ = key;
         }
-        return cursor_to(layout_.top_row, 1) + sixel_;
+        return black_pen() + cursor_to(layout_.top_row, layout_.left_column) + sixel_ + konsole_beside();
     }
 
     std::string kitty_of(const Framebuffer& fb) const {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(Framebuffer::width * Framebuffer::height) * 4);
-        const auto& pixels = fb.pixels();
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            const Rgb c = vga_palette[pixels[i] & 0x0F];
-            rgba[4 * i] = c.r;
-            rgba[4 * i + 1] = c.g;
-            rgba[4 * i + 2] = c.b;
-            rgba[4 * i + 3] = 0xFF;
-        }
-        const CanvasConfig config{chafa_canvas_config_new()};
-        chafa_canvas_config_set_geometry(config.get(), std::max(layout_.columns, 1), std::max(layout_.rows, 1));
-        chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
-        chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_KITTY);
-        const Canvas canvas{chafa_canvas_new(config.get())};
-        chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), Framebuffer::width,
-                                     Framebuffer::height, Framebuffer::width * 4);
-        const Printed printed{chafa_canvas_print(canvas.get(), info_.get())};
+        const Picture picture = pixels::scale_picture(pixels::picture_of(fb), layout_.width, layout_.height);
         // The last picture goes before the new one.
-        return std::string(seq::kitty_delete_images) + cursor_to(layout_.top_row, 1) + std::string(printed->str, printed->len);
+        return std::string(seq::kitty_delete_images) + black_pen() + cursor_to(layout_.top_row, layout_.left_column) +
+               pixels::encode_kitty(picture);
+    }
+
+    // An image's cells take the pen's background where its pixels do not
+    // reach (mlterm: the rest of its last column of cells): the screen's black.
+    std::string black_pen() const {
+        std::string out;
+        Pen pen;
+        terminal_.set_colours(out, pen, Cell{' ', 7, 0});
+        return out;
+    }
+
+    // Konsole clears the cell right of a sixel image on each of its rows to
+    // its own background: that column is painted black again.
+    std::string konsole_beside() const {
+        const TerminalTraits& t = terminal_.traits();
+        const int column = layout_.left_column + layout_.columns;
+        if (!t.version.starts_with("Konsole") || column > t.columns) return {};
+        std::string out;
+        for (int row = layout_.top_row; row < layout_.top_row + layout_.rows; ++row) out += cursor_to(row, column) + ' ';
+        return out;
+    }
+
+    // The cells of the picture's rows and those below, all across, in the
+    // graphics screen's black: erased in it where the terminal erases in
+    // colour, else written as blanks, but for the cells that symbols draw.
+    std::string surround() const {
+        const TerminalTraits& t = terminal_.traits();
+        std::string out;
+        Pen pen;
+        const Cell black{' ', 7, 0};
+        if (t.erases_in_colour) {
+            out += cursor_to(layout_.top_row, 1);
+            terminal_.set_colours(out, pen, black);
+            return out + std::string(seq::erase_below);
+        }
+        const int first = layout_.left_column, last = layout_.left_column + layout_.columns - 1;
+        for (int row = layout_.top_row; row <= t.rows; ++row) {
+            const bool drawn = output_ == Output::symbols && row < layout_.top_row + layout_.rows;
+            if (!drawn) {
+                out += cursor_to(row, 1);
+                terminal_.set_colours(out, pen, black);
+                out.append(static_cast<std::size_t>(std::max(t.columns, 0)), ' ');
+                continue;
+            }
+            if (first > 1) {
+                out += cursor_to(row, 1);
+                terminal_.set_colours(out, pen, black);
+                out.append(static_cast<std::size_t>(first - 1), ' ');
+            }
+            if (last < t.columns) {
+                out += cursor_to(row, last + 1);
+                terminal_.set_colours(out, pen, black);
+                out.append(static_cast<std::size_t>(t.columns - last), ' ');
+            }
+        }
+        return out;
     }
 
     std::string symbols_of(const Framebuffer& fb) const {
@@ -158,12 +213,12 @@ private:
         picture = pixels::without_labels(std::move(picture), labels);
         for (std::uint8_t& c : picture.pixels) c = tone(c);
         const Picture dots = pixels::scale_picture(picture, layout_.width, layout_.height);
-        const std::vector<pixels::SymbolCell> cells = pixels::symbol_cells(dots, t.symbols);
+        const std::vector<pixels::SymbolCell> cells = pixels::symbol_cells(dots, t.symbols, t.symbol_font);
 
         std::string out;
         Pen pen;
         for (int row = 0; row < layout_.rows; ++row) {
-            out += cursor_to(layout_.top_row + row, 1);
+            out += cursor_to(layout_.top_row + row, layout_.left_column);
             for (int column = 0; column < layout_.columns; ++column) {
                 const pixels::SymbolCell& c = cells[static_cast<std::size_t>(row * layout_.columns + column)];
                 const bool blank = c.glyph == U' ';
@@ -177,7 +232,7 @@ private:
             const int centre = (2 * l.x + 8 * length) * layout_.columns / (2 * Framebuffer::width);
             const int column = std::clamp(centre - length / 2, 0, std::max(layout_.columns - length, 0));
             const int row = std::min((l.y + 4) * layout_.rows / Framebuffer::height, layout_.rows - 1);
-            out += cursor_to(layout_.top_row + row, column + 1);
+            out += cursor_to(layout_.top_row + row, layout_.left_column + column);
             terminal_.set_colours(out, pen, Cell{'#', tone(l.colour), tone(l.background)});
             out += l.text.substr(0, static_cast<std::size_t>(layout_.columns));
         }
@@ -186,7 +241,6 @@ private:
 
     PixelTerminal& terminal_;
     Output output_;
-    TermInfo info_;
     PictureLayout layout_;
     bool stale_ = true;
     bool shown_once_ = false;
@@ -204,32 +258,20 @@ private:
 } // namespace
 
 std::unique_ptr<GraphicsView> open_terminal_pixels(const core::Settings& settings, PixelTerminal& terminal) {
-    chafa_set_n_threads(1);
-    std::vector<gchar*> env;
-    for (const std::string& e : settings.environment) env.push_back(const_cast<gchar*>(e.c_str()));
-    env.push_back(nullptr);
-    ChafaTermDb* db = chafa_term_db_get_default();
-    TermInfo info{chafa_term_db_detect(db, env.data())};
-
     const TerminalTraits& t = terminal.traits();
-    Output output = Output::symbols;
     const std::string_view choice = settings.pixels;
+    Output output = Output::symbols;
     if (choice == "sixel")
         output = Output::sixel;
     else if (choice == "kitty")
         output = Output::kitty;
     else if (choice == "symbols")
         output = Output::symbols;
-    else if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+    else if (is_kitty(settings, t))
         output = Output::kitty;
-    else if (t.answered ? t.sixel : chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_SIXELS))
+    else if (t.answered ? t.sixel : sixel_named(settings.term))
         output = Output::sixel;
-
-    // Every sequence kitty's output needs, when the environment did not
-    // name a terminal that has them.
-    const TermInfo fallback{chafa_term_db_get_fallback_info(db)};
-    chafa_term_info_supplement(info.get(), fallback.get());
-    return std::make_unique<TerminalPixels>(terminal, output, std::move(info));
+    return std::make_unique<TerminalPixels>(terminal, output);
 }
 
 } // namespace screen

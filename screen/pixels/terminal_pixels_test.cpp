@@ -22,6 +22,8 @@
 
 #include "screen/console/console.h"
 #include "screen/console/run.h"
+#include "screen/core/sequences.h"
+#include "screen/pixels/picture_layout.h"
 #include "screen/pixels/picture_scale.h"
 #include "screen/pixels/symbols.h"
 #include "screen/terminal/judge.h"
@@ -95,9 +97,9 @@ bool contains(const std::string& haystack, const std::string& needle) { return h
 TEST(TerminalView, EachKindOfOutputWritesOnlyWhenThePictureOrTheTerminalChanged) {
     struct Kind {
         const char* name;
-        std::string starts_image; // the sequence that opens the picture
+        std::string starts_image; // what the picture shows itself by
     };
-    const Kind kinds[] = {{"sixel", "\x1b[1;1H\x1bP"}, {"kitty", "\x1b_G"}, {"symbols", "\x1b[1;1H"}};
+    const Kind kinds[] = {{"sixel", "\x1bP"}, {"kitty", "\x1b_Ga=T"}, {"symbols", "Rozlohy ostrovov"}};
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
         FakeTerminal t(terminal(80, 25, 9, 19));
@@ -125,7 +127,77 @@ TEST(TerminalView, EachKindOfOutputWritesOnlyWhenThePictureOrTheTerminalChanged)
         view->show(fb);
         EXPECT_TRUE(contains(t.take(), k.starts_image));
         view->finish();
-        EXPECT_EQ(t.take(), "\x1b[25;1H") << "the cursor goes below the picture, on the last row";
+        EXPECT_EQ(t.take(), "\x1b[0m\x1b[25;1H\x1b[J")
+            << "the cursor goes below the picture, on the last row, the terminal's own colours from there";
+    }
+}
+
+// The bytes without kitty's image commands, which the terminal in memory
+// does not take (it would print them).
+std::string without_kitty_images(std::string bytes) {
+    for (std::size_t at; (at = bytes.find("\x1b_G")) != std::string::npos;)
+        bytes.erase(at, bytes.find("\x1b\\", at) + 2 - at);
+    return bytes;
+}
+
+TEST(TerminalView, AroundThePictureTheScreensBlackAndAtTheEndTheTerminalsOwnBelowIt) {
+    // The terminal showed its own colours before: a shell's text, a row
+    // the shell painted. The graphics screen is black edge to edge.
+    struct Case {
+        const char* kind;
+        int rows;
+        bool erases_in_colour;
+    };
+    const Case cases[] = {
+        {"sixel", 25, true}, {"sixel", 25, false}, {"kitty", 25, true},     {"symbols", 25, true},
+        {"symbols", 25, false}, {"sixel", 52, true}, {"symbols", 56, false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.kind) + " in 80x" + std::to_string(c.rows) +
+                                 (c.erases_in_colour ? ", erasing in colour" : ", blanks written");
+        TerminalTraits traits = terminal(80, c.rows, 9, 19);
+        traits.erases_in_colour = c.erases_in_colour;
+        FakeTerminal t(traits);
+        auto view = open_terminal_pixels(pixels(c.kind), t);
+        harness::VirtualTerminal vt(c.rows, 80);
+        for (int y = 1; y <= c.rows; ++y) vt.feed(sequences::cursor_to(y, 1) + "$ ls\x1b[47m  \x1b[0m");
+        view->show(chart());
+        const std::string shown = t.take();
+        vt.feed(without_kitty_images(shown));
+        EXPECT_EQ(contains(shown, "\x1b[J") || contains(shown, "X\x1b") || contains(shown, "\x1b[K"), c.erases_in_colour)
+            << what << ": erased only where the terminal erases in colour";
+        const pixels::PictureLayout l = std::string(c.kind) == "symbols"
+                                    ? pixels::lay_out_symbols(traits, pixels::dots_across(traits.symbols),
+                                                              pixels::dots_down(traits.symbols))
+                                    : pixels::lay_out_image(traits);
+        const bool image = std::string(c.kind) != "symbols";
+        const auto in_picture = [&](int x, int y) {
+            return y >= l.top_row && y < l.top_row + l.rows && x >= l.left_column && x < l.left_column + l.columns;
+        };
+        int wrong = 0;
+        for (int y = 1; y <= c.rows; ++y)
+            for (int x = 1; x <= 80; ++x) {
+                const harness::ShownCell cell = vt.cell(x, y);
+                if (y < l.top_row) { // the text screen's rows above a picture below them: left alone
+                    wrong += x == 1 && cell.ch != U'$';
+                    continue;
+                }
+                if (!image && in_picture(x, y)) continue;
+                wrong += cell.bg != 0 || (!in_picture(x, y) && cell.ch != U' ');
+            }
+        EXPECT_EQ(wrong, 0) << what << ": cells not in the screen's black";
+        EXPECT_EQ(l.left_column, 1 + (80 - l.columns) / 2) << what << ": the picture in the middle";
+
+        view->finish();
+        vt.feed(t.take());
+        EXPECT_EQ(vt.cursor(), std::make_pair(1, l.top_row + l.rows)) << what;
+        for (int y = l.top_row + l.rows; y <= c.rows; ++y)
+            for (int x = 1; x <= 80; ++x)
+                if (vt.cell(x, y).bg != -1 || vt.cell(x, y).ch != U' ') ++wrong;
+        EXPECT_EQ(wrong, 0) << what << ": below the last picture, not the terminal's own colours";
+        if (!image && l.left_column > 1) {
+            EXPECT_EQ(vt.cell(l.left_column - 1, l.top_row).bg, 0) << what << ": the picture's black stays beside it";
+        }
     }
 }
 
@@ -150,7 +222,7 @@ TEST(TerminalView, OurSixelsShowThePictureWholeInTheRoomTheTerminalHas) {
         auto view = open_terminal_pixels(pixels("sixel"), t);
         view->show(fb);
         const std::string out = t.take();
-        const std::string place = "\x1b[" + std::to_string(c.top_row) + ";1H";
+        const std::string place = sequences::cursor_to(c.top_row, pixels::lay_out_image(traits).left_column);
         ASSERT_TRUE(contains(out, place + "\x1bP")) << c.what;
         const std::size_t from = out.find("\x1bP"), to = out.find("\x1b\\", from);
         const auto image = pixels::testing::read_sixel(out.substr(from, to + 2 - from));
@@ -184,9 +256,9 @@ TEST(TerminalView, SymbolsShowTheChartAndItsTextInATerminal) {
         view->show(chart());
         harness::VirtualTerminal vt(25, 80);
         vt.feed(t.take());
-        // 64x24 cells of 10x20 pixels of the screen.
+        // 64x24 cells of 10x20 pixels of the screen, from column 9.
         const auto fill = [&](int x, int y) {
-            const harness::ShownCell cell = vt.cell(x / 10 + 1, y / 20 + 1);
+            const harness::ShownCell cell = vt.cell(x / 10 + 9, y / 20 + 1);
             return cell.ch == U' ' ? cell.bg : -3;
         };
         EXPECT_EQ(fill(130, 300), 5) << c.what << ": the bar";
@@ -195,7 +267,7 @@ TEST(TerminalView, SymbolsShowTheChartAndItsTextInATerminal) {
         EXPECT_TRUE(vt.shows("Rozlohy ostrovov")) << c.what << ": the title as text";
         EXPECT_TRUE(vt.shows("37")) << c.what << ": the bar's number as text";
         for (int y = 1; y <= 25; ++y)
-            for (int x = 65; x <= 80; ++x) EXPECT_EQ(vt.cell(x, y).ch, U' ') << c.what << ": nothing right of the picture";
+            for (int x : {1, 8, 73, 80}) EXPECT_EQ(vt.cell(x, y).ch, U' ') << c.what << ": nothing beside the picture";
     }
 }
 
@@ -253,6 +325,38 @@ TEST(TerminalView, LineArtStaysLinesInSymbols) {
     }
 }
 
+TEST(TerminalView, AFontWithoutTheSymbolsStillShowsTheLines) {
+    // lake_areas' arches in half blocks, in an xterm whose font has no
+    // block elements: it draws a cell's background and no glyph. Every cell
+    // that holds a lit dot must still show light.
+    Framebuffer fb;
+    for (int r = 200; r >= 20; r -= 20) fb.draw_arc(320, 240, 0, 180, r);
+    for (bool may_lack : {false, true}) {
+        TerminalTraits traits = terminal(80, 25, 6, 13);
+        traits.symbols = SymbolSet::half;
+        traits.symbol_font = may_lack ? SymbolFont::may_lack : SymbolFont::exact;
+        FakeTerminal t(traits);
+        auto view = open_terminal_pixels(pixels("symbols"), t);
+        view->show(fb);
+        harness::VirtualTerminal vt(25, 80);
+        vt.feed(t.take());
+        int lit = 0, shown = 0;
+        for (int y = 1; y <= 25; ++y)
+            for (int x = 1; x <= 80; ++x) {
+                const harness::ShownCell c = vt.cell(x, y);
+                const bool has_light = c.bg > 0 || (c.ch != U' ' && c.fg > 0);
+                lit += has_light;
+                shown += has_light && c.bg > 0; // what is left without the glyph
+            }
+        EXPECT_GT(lit, 100) << may_lack;
+        if (may_lack) {
+            EXPECT_EQ(shown, lit) << "cells whose light is in a glyph the font lacks";
+        } else {
+            EXPECT_LT(shown, lit) << "a font with the glyphs keeps black the background of line art";
+        }
+    }
+}
+
 TEST(TerminalView, SymbolsTakeTheColoursTheTextScreenHas) {
     struct Case {
         ColourDepth colours;
@@ -275,6 +379,13 @@ TEST(TerminalView, SymbolsTakeTheColoursTheTextScreenHas) {
         EXPECT_TRUE(std::regex_search(out, std::regex(c.has))) << name_of(c.colours);
         EXPECT_FALSE(std::regex_search(out, std::regex(c.lacks))) << name_of(c.colours);
     }
+}
+
+// The kind of output some bytes of a view are.
+std::string kind_of(const std::string& out) {
+    if (contains(out, "\x1b_Ga=T")) return "kitty";
+    if (contains(out, "\x1bP")) return "sixel";
+    return "symbols";
 }
 
 // One view through a run of changes of the terminal (and one of the
@@ -316,24 +427,35 @@ TEST(TerminalView, TheOutputFollowsTheTerminalsAnswers) {
         const char* what;
         const char* choice;
         bool answered, sixel;
-        std::string starts; // what the picture starts with
+        const char* version; // XTVERSION's answer
+        const char* term;
+        bool kitty_window;   // KITTY_WINDOW_ID is set
+        const char* kind;
     };
     const Case cases[] = {
-        {"the attributes list sixels", "", true, true, "\x1bP"},
-        {"they do not", "", true, false, "\x1b[0;"},
-        {"DVANAST_PIXELS=symbols over sixels", "symbols", true, true, "\x1b[0;"},
-        {"DVANAST_PIXELS=sixel without", "sixel", true, false, "\x1bP"},
+        {"the attributes list sixels", "", true, true, "", "xterm-256color", false, "sixel"},
+        {"they do not", "", true, false, "", "xterm-256color", false, "symbols"},
+        {"DVANAST_PIXELS=symbols over sixels", "symbols", true, true, "", "xterm-256color", false, "symbols"},
+        {"DVANAST_PIXELS=sixel without", "sixel", true, false, "", "xterm-256color", false, "sixel"},
+        {"kitty by its name", "", true, false, "kitty(0.26.5)", "xterm-256color", false, "kitty"},
+        {"kitty by its TERM, no name told", "", true, false, "", "xterm-kitty", false, "kitty"},
+        {"tmux inside kitty: its name wins", "", true, false, "tmux 3.3a", "tmux-256color", true, "symbols"},
+        {"GNU screen inside kitty, no name told", "", true, false, "", "screen", true, "symbols"},
+        {"no answer, mlterm's TERM", "", false, false, "", "mlterm", false, "sixel"},
+        {"no answer, xterm's", "", false, false, "", "xterm-256color", false, "symbols"},
     };
     for (const Case& c : cases) {
         TerminalTraits traits = terminal(80, 25, 9, 19);
         traits.answered = c.answered;
         traits.sixel = c.sixel;
+        traits.version = c.version;
         FakeTerminal t(traits);
         core::Settings s = pixels(c.choice);
+        s.term = c.term;
+        s.kitty = c.kitty_window;
         auto view = open_terminal_pixels(s, t);
         view->show(chart());
-        const std::string out = t.take();
-        EXPECT_EQ(out.substr(std::string("\x1b[?2026h\x1b[1;1H").size(), c.starts.size()), c.starts) << c.what;
+        EXPECT_EQ(kind_of(t.take()), c.kind) << c.what;
     }
 }
 

@@ -21,6 +21,13 @@ enum class SymbolSet : std::uint8_t {
     sextants,  // 2x3 a cell (Unicode's symbols for legacy computing)
 };
 
+// What the terminal's font makes of the block symbols.
+enum class SymbolFont : std::uint8_t {
+    exact,        // each glyph fills its part of the cell
+    may_lack,     // the terminal draws only what its font has (xterm): a glyph may be missing
+    short_at_top, // the glyphs fall a pixel short of the cell's top (st's default font)
+};
+
 struct TerminalTraits {
     ColourDepth colours = ColourDepth::ansi16;
     bool vga_palette = false;       // the terminal's own 16 colours are VGA's for the run (set through OSC 4)
@@ -32,6 +39,7 @@ struct TerminalTraits {
     bool mlterm = false;            // mlterm, which takes 8-bit sixel registers exactly
     std::string version;            // XTVERSION's answer, "" when none
     SymbolSet symbols = SymbolSet::half;
+    SymbolFont symbol_font = SymbolFont::exact;
     // The terminal's size in cells, and its cell in pixels where it tells
     // a sane one (what it claims is bounded first).
     int columns = 80, rows = 25;

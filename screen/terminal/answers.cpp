@@ -117,6 +117,24 @@ bool read_cell_size(std::string_view text, Answers& a) {
     return true;
 }
 
+// "4;H;W": the text area's height and width in pixels.
+bool read_area_size(std::string_view text, Answers& a) {
+    const std::vector<int> n = numbers_of(text);
+    if (n.size() < 3 || n[0] != 4 || n[1] <= 0 || n[2] <= 0) return false;
+    a.area_height = n[1];
+    a.area_width = n[2];
+    return true;
+}
+
+// "8;R;C": the text area in cells.
+bool read_area_cells(std::string_view text, Answers& a) {
+    const std::vector<int> n = numbers_of(text);
+    if (n.size() < 3 || n[0] != 8 || n[1] <= 0 || n[2] <= 0) return false;
+    a.area_rows = n[1];
+    a.area_columns = n[2];
+    return true;
+}
+
 // The class of the terminal, then what it has; 4 is sixel graphics.
 bool read_attributes(std::string_view text, Answers& a) {
     const std::vector<int> n = numbers_of(text);
@@ -180,6 +198,8 @@ const std::vector<Question>& table() {
             {std::string(seq::ask_sixel_area), Kind::graphics_attributes, read_sixel_area, Batch::pixels},
             {std::string(seq::ask_sixel_area_max), Kind::graphics_attributes, read_sixel_max, Batch::pixels},
             {std::string(seq::ask_cell_size), Kind::window_report, read_cell_size, Batch::pixels},
+            {std::string(seq::ask_text_area_size), Kind::window_report, read_area_size, Batch::pixels},
+            {std::string(seq::ask_text_size), Kind::window_report, read_area_cells, Batch::pixels},
         };
         add_palette(q, Batch::palette, std::make_index_sequence<16>{});
         q.push_back({std::string(seq::ask_device_attributes), Kind::primary_attributes, read_attributes, Batch::start, true});

@@ -13,6 +13,8 @@
 //   XTVERSION                       its name and version
 //   (pixels only) XTSMGRAPHICS      the sixel area now and at most (CSI ? 2;1;0 S, ? 2;4;0 S)
 //   (pixels only) CSI 16 t          the cell in pixels (where window reports are allowed)
+//   (pixels only) CSI 14 t, 18 t    the text area in pixels and in cells (VTE tells
+//                                   these, though not the cell)
 //   (palette only) OSC 4 0-15 ?     its 16 colours
 //   DA1 (CSI c)                     the attributes; 4 among them: sixel
 // Every terminal answers in order, and every one answers the last, so its
@@ -59,6 +61,8 @@ struct Answers {
     int sixel_width = 0, sixel_height = 0;         // the sixel area now, in pixels
     int sixel_max_width = 0, sixel_max_height = 0; // the largest sixel image
     int cell_width = 0, cell_height = 0;           // CSI 16 t's cell
+    int area_width = 0, area_height = 0;           // CSI 14 t's text area in pixels
+    int area_columns = 0, area_rows = 0;           // CSI 18 t's, in cells
     // The terminal's 16 colours as it answered them, in its own spelling
     // ("rgb:0000/cdcd/cdcd"), "" where it did not; and as it answered them
     // after they were set, once the attributes closed that batch.

@@ -27,7 +27,9 @@ std::string describe(const Answers& a) {
            (a.colour_read_back ? "colour " : "") + "count " + std::to_string(a.colour_count) + " version '" +
            a.version + "' area " + std::to_string(a.sixel_width) + "x" + std::to_string(a.sixel_height) + " max " +
            std::to_string(a.sixel_max_width) + "x" + std::to_string(a.sixel_max_height) + " cell " +
-           std::to_string(a.cell_width) + "x" + std::to_string(a.cell_height);
+           std::to_string(a.cell_width) + "x" + std::to_string(a.cell_height) + " text area " +
+           std::to_string(a.area_width) + "x" + std::to_string(a.area_height) + " in " + std::to_string(a.area_columns) +
+           "x" + std::to_string(a.area_rows);
 }
 
 TEST(TerminalAnswers, EachReplyAnswersTheFirstOpenQuestionOfItsKind) {
@@ -53,6 +55,10 @@ TEST(TerminalAnswers, EachReplyAnswersTheFirstOpenQuestionOfItsKind) {
     Answers cell;
     cell.cell_width = 10;
     cell.cell_height = 19;
+    cell.area_width = 880;
+    cell.area_height = 475;
+    cell.area_columns = 80;
+    cell.area_rows = 25;
     Answers counted;
     counted.colour_count = 256;
     Answers attributes;
@@ -76,8 +82,10 @@ TEST(TerminalAnswers, EachReplyAnswersTheFirstOpenQuestionOfItsKind) {
          {false, false, true, true}, area_and_max},
         {"questions about pixels not asked: their replies answer nothing", false,
          {{Kind::graphics_attributes, "2;0;880;475"}, {Kind::window_report, "6;19;10"}}, {false, false}, {}},
-        {"the cell's size, not the window's", true,
-         {{Kind::window_report, "4;475;880"}, {Kind::window_report, "6;19;10"}}, {false, true}, cell},
+        {"the text area, the cell, the cells: each report its own question, once", true,
+         {{Kind::window_report, "4;475;880"}, {Kind::window_report, "6;19;10"}, {Kind::window_report, "8;25;80"},
+          {Kind::window_report, "8;30;100"}, {Kind::window_report, "3;0;0"}},
+         {true, true, true, false, false}, cell},
         {"the count of colours; a capability not asked for answers nothing", false,
          {{Kind::capability, "1+r524742"}, {Kind::capability, "1+r636f6c6f7273=323536"}}, {false, true}, counted},
         {"a capability the terminal does not have is an answer", false,
@@ -105,7 +113,8 @@ TEST(TerminalAnswers, TheQuestionsEndWithTheAttributesWhichEveryTerminalAnswers)
         EXPECT_TRUE(q.ends_with("\x1b[c")) << pixels;
         EXPECT_NE(q.find("\x1bP$qm\x1b\\"), std::string::npos) << pixels;
         EXPECT_TRUE(q.find("\x1b[0m") < q.find("\x1b[c")) << "the colours set to ask are put back";
-        EXPECT_EQ(q.find("\x1b[16t") != std::string::npos, pixels);
+        for (const char* window : {"\x1b[16t", "\x1b[14t", "\x1b[18t"})
+            EXPECT_EQ(q.find(window) != std::string::npos, pixels) << window;
         EXPECT_EQ(q.find("\x1b[?2;1;0S") != std::string::npos, pixels);
     }
     // The Linux console would print the strings it does not know.

@@ -51,6 +51,8 @@ bool vga_palette_taken(const Answers& a) {
     return true;
 }
 
+bool is_st(const core::Settings& settings) { return settings.term == "st" || settings.term.starts_with("st-"); }
+
 SymbolSet symbols_for(const core::Settings& settings, const TerminalTraits& t) {
     if (!t.utf8) return SymbolSet::blanks;
     const std::string_view chosen = settings.symbols;
@@ -64,8 +66,22 @@ SymbolSet symbols_for(const core::Settings& settings, const TerminalTraits& t) {
         return SymbolSet::sextants;
     // The Linux console's font, and xterm's (it draws what its font has,
     // and a bitmap font often lacks the quadrants), have the half blocks.
-    if (t.linux_console || t.version.starts_with("XTerm")) return SymbolSet::half;
+    // st's font falls short of its cell (below): a split down the middle of
+    // a cell would show that at every row of a bar's edge; half blocks
+    // split across, and their glyph can always be the lower half.
+    if (t.linux_console || t.version.starts_with("XTerm") || is_st(settings)) return SymbolSet::half;
     return SymbolSet::quadrants;
+}
+
+// xterm draws only the glyphs its font has, and a bitmap font may have no
+// block elements (its default one where xfonts-base is missing); symbols
+// chosen by DVANAST_SYMBOLS say the font has them. st draws them from its
+// font too, and its default one (DejaVu Sans Mono at 12 pixels) spans 14
+// pixels of its cell of 15, leaving the top row.
+SymbolFont symbol_font_of(const core::Settings& settings, const TerminalTraits& t) {
+    if (t.version.starts_with("XTerm") && settings.symbols.empty()) return SymbolFont::may_lack;
+    if (is_st(settings)) return SymbolFont::short_at_top;
+    return SymbolFont::exact;
 }
 
 } // namespace
@@ -90,10 +106,13 @@ TerminalTraits judge_terminal(const core::Settings& settings, const TermInfo& te
     const bool colour_shown = a.colour_read_back || a.colour_count >= 8;
 
     // The cell in pixels from the first source that tells a sane one.
-    const std::array<std::pair<int, int>, 3> cells{{
+    const std::array<std::pair<int, int>, 4> cells{{
         {a.cell_width, a.cell_height},
         {a.sixel_width / std::max(asked_at.columns, 1), a.sixel_height / std::max(asked_at.rows, 1)},
         {now.width_px / std::max(now.columns, 1), now.height_px / std::max(now.rows, 1)}, // borders and all
+        // The text area over its cells (VTE tells no cell, and no pixels
+        // through TIOCGWINSZ).
+        {a.area_width / std::max(a.area_columns, 1), a.area_height / std::max(a.area_rows, 1)},
     }};
     for (const auto& [width, height] : cells) {
         if (sane_cell(width) && sane_cell(height)) {
@@ -121,6 +140,7 @@ TerminalTraits judge_terminal(const core::Settings& settings, const TermInfo& te
                                                 ColourDepth::direct};
     t.colours = depths[static_cast<std::size_t>(depth)];
     t.symbols = symbols_for(settings, t);
+    t.symbol_font = symbol_font_of(settings, t);
     return t;
 }
 

@@ -20,8 +20,9 @@
 //
 // Sizes: each claim of the terminal is bounded before it is used. The
 // cell in pixels: as CSI 16 t tells it, else the sixel area over the cells
-// it was asked at, else the window's pixels over its cells, the first of
-// them that is a sane cell (2 to 256 pixels each way); none else. At most
+// it was asked at, else the window's pixels over its cells, else the text
+// area over its cells (CSI 14 t over CSI 18 t), the first of them that
+// is a sane cell (2 to 256 pixels each way); none else. At most
 // 4096 cells each way. The largest image: the sixel area's largest as the
 // terminal tells it, never above four times 640x480 each way.
 #pragma once
@@ -60,8 +61,8 @@ bool palette_worth_setting(const TerminalTraits& traits, const Answers& answers)
 std::string vga_palette_setting();
 std::string palette_put_back(const Answers& answers);
 
-// The colours the terminal renderer needs (erasing in colour, bright
-// backgrounds, the codeset) for these traits.
+// What the terminal renderer needs (the colours, erasing in colour,
+// bright backgrounds, the codeset) of these traits.
 struct TerminalFeatures;
 TerminalFeatures renderer_features(const TerminalTraits& traits);
 

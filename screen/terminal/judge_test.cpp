@@ -60,6 +60,7 @@ std::vector<Case> cases() {
                    "[?2;0;880;475S" + e + "[?2;0;1000;1000S" + e + "[?63;1;2;4;6;9;15;16;22;28c",
                {80, 25, 884, 479}, traits(ColourDepth::direct, true, true, 11, 19, SymbolSet::half)};
         x.want.version = "XTerm(379)";
+        x.want.symbol_font = SymbolFont::may_lack;
         x.want.image_max_width = x.want.image_max_height = 1000;
         x.terminfo = bce;
         x.want.erases_in_colour = true;
@@ -74,6 +75,17 @@ std::vector<Case> cases() {
         m.settings.mlterm = true;
         m.want.mlterm = true;
         c.push_back(m);
+    }
+    {
+        // xfce4-terminal (VTE 0.70): no cell size, no pixels in TIOCGWINSZ,
+        // but its text area in pixels and in cells.
+        Case v{"xfce4-terminal", settings("xterm-256color"),
+               e + "P0$r" + st + e + "P0$r" + st + e + "[4;475;800t" + e + "[8;25;80t" + e + "[?65;1;9c",
+               {80, 25, 0, 0}, traits(ColourDepth::direct, true, false, 10, 19, SymbolSet::quadrants)};
+        v.settings.colorterm = "truecolor";
+        v.terminfo = bce_256;
+        v.want.erases_in_colour = true;
+        c.push_back(v);
     }
     {
         Case t{"tmux", settings("tmux-256color"), e + "P>|tmux 3.3a" + st + e + "[?1;2c", {80, 25, 1280, 800},
@@ -122,11 +134,13 @@ std::vector<Case> cases() {
         c.push_back(k);
     }
     {
-        // st: bce, 256 colours in its entry, and nothing answered but the attributes.
+        // st: bce, 256 colours in its entry, and nothing answered but the
+        // attributes; half blocks, its font short of the cell's top.
         Case t{"st", settings("st-256color"), e + "[?6c", {80, 25, 560, 375},
-               traits(ColourDepth::palette256, true, false, 7, 15, SymbolSet::quadrants)};
+               traits(ColourDepth::palette256, true, false, 7, 15, SymbolSet::half)};
         t.terminfo = bce_256;
         t.want.erases_in_colour = true;
+        t.want.symbol_font = SymbolFont::short_at_top;
         c.push_back(t);
     }
     {
@@ -197,7 +211,8 @@ std::vector<Case> cases() {
 std::string describe(const TerminalTraits& t) {
     return std::string(name_of(t.colours)) + (t.utf8 ? " utf8" : " ascii") + (t.answered ? " answered" : "") +
            (t.erases_in_colour ? " erases in colour" : "") +
-           (t.sixel ? " sixel" : "") + (t.mlterm ? " mlterm" : "") + (t.linux_console ? " linux" : "") + " version '" +
+           (t.sixel ? " sixel" : "") + (t.mlterm ? " mlterm" : "") + (t.linux_console ? " linux" : "") + " font " +
+           std::to_string(static_cast<int>(t.symbol_font)) + " version '" +
            t.version + "' symbols " + std::to_string(static_cast<int>(t.symbols)) + " " + std::to_string(t.columns) +
            "x" + std::to_string(t.rows) + " cell " + std::to_string(t.cell_width) + "x" + std::to_string(t.cell_height) +
            " max " + std::to_string(t.image_max_width) + "x" + std::to_string(t.image_max_height);

@@ -13,8 +13,8 @@ namespace screen {
 
 namespace seq = sequences;
 
-TerminalPicture::TerminalPicture(int out_fd, const core::Settings& settings, const TerminalTraits& traits)
-    : out_fd_(out_fd), settings_(settings), traits_(traits), renderer_(renderer_features(traits), traits.rows) {}
+TerminalPicture::TerminalPicture(int out_fd, const TerminalTraits& traits)
+    : out_fd_(out_fd), traits_(traits), renderer_(renderer_features(traits), traits.rows) {}
 
 void TerminalPicture::begin(std::string_view questions) {
     std::string start(static_cast<std::size_t>(traits_.rows), '\n');

@@ -25,7 +25,6 @@
 #include <string>
 #include <string_view>
 
-#include "screen/core/settings.h"
 #include "screen/seam/backend.h"
 #include "screen/seam/graphics_view.h"
 #include "screen/terminal/renderer.h"
@@ -35,7 +34,7 @@ namespace screen {
 class TerminalPicture final : public PixelTerminal {
 public:
     // Writes to out_fd, for a terminal of `traits`.
-    TerminalPicture(int out_fd, const core::Settings& settings, const TerminalTraits& traits);
+    TerminalPicture(int out_fd, const TerminalTraits& traits);
 
     // The start: every visible line of the terminal goes up into its
     // scrollback, the cursor is the PC's (a blinking underline), then
@@ -93,7 +92,6 @@ private:
     std::string_view pc_cursor() const;
 
     int out_fd_;
-    core::Settings settings_;
     TerminalTraits traits_;
     TerminalRenderer renderer_;
     std::unique_ptr<GraphicsView> view_;

@@ -77,20 +77,14 @@ TerminalTraits terminal(int columns, int rows, ColourDepth colours = ColourDepth
     t.columns = columns;
     t.rows = rows;
     t.colours = colours;
+    t.erases_in_colour = true; // as xterm
     return t;
-}
-
-core::Settings xterm() {
-    core::Settings s;
-    s.term = "xterm-256color";
-    s.locale = "C.UTF-8";
-    return s;
 }
 
 TEST(TerminalPicture, APictureBelowTheTextIsDrawnOnceAndAgainWhenLost) {
     Written out;
     VirtualTerminal vt(40, 80);
-    TerminalPicture picture(out.fd(), xterm(), terminal(80, 40));
+    TerminalPicture picture(out.fd(), terminal(80, 40));
     auto owned = std::make_unique<WordView>(picture, 26, false);
     WordView& view = *owned;
     picture.open(std::move(owned));
@@ -126,7 +120,7 @@ TEST(TerminalPicture, APictureBelowTheTextIsDrawnOnceAndAgainWhenLost) {
 TEST(TerminalPicture, APictureOverTheTextLiftsItAndLeavesWhatWasWrittenBehindBelowIt) {
     Written out;
     VirtualTerminal vt(25, 80);
-    TerminalPicture picture(out.fd(), xterm(), terminal(80, 25));
+    TerminalPicture picture(out.fd(), terminal(80, 25));
     TextScreen text;
     text.write("Mapa\r\n");
     picture.show(Frame{text, nullptr});
@@ -153,7 +147,7 @@ TEST(TerminalPicture, APictureOverTheTextLiftsItAndLeavesWhatWasWrittenBehindBel
 TEST(TerminalPicture, WithoutRoomNothingIsDrawnButTheNoticeAndAtTheEndTheRows) {
     Written out;
     VirtualTerminal vt(20, 60);
-    TerminalPicture picture(out.fd(), xterm(), terminal(60, 20));
+    TerminalPicture picture(out.fd(), terminal(60, 20));
     EXPECT_FALSE(picture.room());
     TextScreen text;
     text.write("Ostrovy");
@@ -173,7 +167,7 @@ TEST(TerminalPicture, WithoutRoomNothingIsDrawnButTheNoticeAndAtTheEndTheRows) {
 TEST(TerminalPicture, WhatWasShownWithoutRoomComesWithTheRoom) {
     Written out;
     VirtualTerminal vt(40, 80);
-    TerminalPicture picture(out.fd(), xterm(), terminal(60, 20));
+    TerminalPicture picture(out.fd(), terminal(60, 20));
     auto owned = std::make_unique<WordView>(picture, 26, false);
     WordView& view = *owned;
     picture.open(std::move(owned));
@@ -195,7 +189,7 @@ TEST(TerminalPicture, WhatWasShownWithoutRoomComesWithTheRoom) {
 TEST(TerminalPicture, WhatTheTerminalTurnsOutToHaveDrawsTheTextAgain) {
     Written out;
     VirtualTerminal vt(40, 80);
-    TerminalPicture picture(out.fd(), xterm(), terminal(80, 40, ColourDepth::ansi16));
+    TerminalPicture picture(out.fd(), terminal(80, 40, ColourDepth::ansi16));
     auto owned = std::make_unique<WordView>(picture, 26, false);
     WordView& view = *owned;
     picture.open(std::move(owned));
@@ -230,7 +224,7 @@ public:
 TEST(TerminalPicture, AWindowLooksAfterItselfAndTheTextStaysInTheTerminal) {
     Written out;
     VirtualTerminal vt(30, 80);
-    TerminalPicture picture(out.fd(), xterm(), terminal(80, 30));
+    TerminalPicture picture(out.fd(), terminal(80, 30));
     auto owned = std::make_unique<Window>();
     Window& window = *owned;
     picture.open(std::move(owned));

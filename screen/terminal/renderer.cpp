@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <string_view>
 
 #include "screen/core/sequences.h"
 #include "screen/glyphs/glyphs.h"
@@ -60,6 +62,29 @@ constexpr std::size_t index_of(int x, int y) { return static_cast<std::size_t>((
 
 constexpr std::uint8_t full_block = 219;
 
+// mlterm drops an SGR of more than 10 parameters whole, so no SGR gets
+// more: a reset and two 24-bit colours (11) go out as two.
+constexpr int max_sgr_parameters = 10;
+
+int parameters_in(std::string_view part) { return 1 + static_cast<int>(std::count(part.begin(), part.end(), ';')); }
+
+// The parts (each one or more parameters) as few SGRs as hold them.
+void append_sgr(std::string& out, std::span<const std::string> parts) {
+    int in_this = 0;
+    for (const std::string& part : parts) {
+        const int n = parameters_in(part);
+        if (in_this > 0 && in_this + n > max_sgr_parameters) {
+            out += 'm';
+            in_this = 0;
+        }
+        if (in_this == 0) out += seq::csi;
+        else out += ';';
+        out += part;
+        in_this += n;
+    }
+    if (in_this > 0) out += 'm';
+}
+
 } // namespace
 
 void append_pen(std::string& out, Pen& pen, const Cell& c, const TerminalFeatures& f) {
@@ -70,21 +95,23 @@ void append_pen(std::string& out, Pen& pen, const Cell& c, const TerminalFeature
         pen = {c.fg, c.bg};
         return;
     }
-    bool set_fg = !is_blank(c.ch) && pen.fg != c.fg;
-    bool set_bg = pen.bg != c.bg;
+    const bool set_fg = !is_blank(c.ch) && pen.fg != c.fg;
+    const bool set_bg = pen.bg != c.bg;
     if (!set_fg && !set_bg) return;
-    out += seq::csi;
-    if (!pen.fg && !pen.bg) out += "0;"; // nothing known: other attributes off too
+    // The parts of the change, each whole in one SGR: with nothing known
+    // other attributes go off too.
+    std::string parts[3];
+    int count = 0;
+    if (!pen.fg && !pen.bg) parts[count++] = "0";
     if (set_fg) {
-        append_colour(out, c.fg, false, f.colours);
+        append_colour(parts[count++], c.fg, false, f.colours);
         pen.fg = c.fg;
-        if (set_bg) out += ';';
     }
     if (set_bg) {
-        append_colour(out, c.bg, true, f.colours);
+        append_colour(parts[count++], c.bg, true, f.colours);
         pen.bg = c.bg;
     }
-    out += 'm';
+    append_sgr(out, std::span<const std::string>(parts, static_cast<std::size_t>(count)));
 }
 
 namespace {

@@ -141,6 +141,41 @@ TEST(TerminalRenderer, TheTerminalShowsTheModelAfterEveryPresent) {
     }
 }
 
+// The parameters of every SGR (ESC [ ... m) in some bytes, one list each.
+std::vector<std::string> sgr_parameters(const std::string& bytes) {
+    std::vector<std::string> out;
+    for (std::size_t i = bytes.find("\x1b["); i != std::string::npos; i = bytes.find("\x1b[", i + 1)) {
+        std::size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
+        if (end < bytes.size() && bytes[end] == 'm') out.push_back(bytes.substr(i + 2, end - i - 2));
+    }
+    return out;
+}
+
+TEST(TerminalRenderer, NoSgrHoldsMoreThanTenParameters) {
+    // mlterm drops a longer one whole; the longest change is a reset with a
+    // 24-bit foreground and background, which follows every forgotten pen.
+    for (const Terminal& t : terminals) {
+        Session s(t);
+        std::string bytes;
+        bool reset_with_both = false;
+        for (const Step& step : steps) {
+            step.change(s.model);
+            s.renderer.forget_pen();
+            const std::string present = s.present();
+            bytes += present;
+            reset_with_both = reset_with_both || present.find("\x1b[0;38;2;") != std::string::npos;
+            EXPECT_EQ(s.vt.differences(s.model), "") << t.name << ": " << step.what;
+        }
+        bytes += plain_rows(s.model, t.features);
+        for (const std::string& p : sgr_parameters(bytes))
+            EXPECT_LE(std::count(p.begin(), p.end(), ';') + 1, 10) << t.name << ": ESC[" << p << "m";
+        if (t.features.colours == ColourDepth::direct) {
+            EXPECT_TRUE(reset_with_both) << t.name << ": the longest case came";
+        }
+    }
+}
+
 TEST(TerminalRenderer, DataByte27IsItsGlyph) {
     Session s(terminals[0]);
     s.present();

@@ -228,12 +228,12 @@ std::string hex(unsigned rgb) {
 }
 
 Differences differences(const screen::Image& shot, const screen::pixels::Picture& picture, Emulator e,
-                        screen::pixels::SixelRegisters form) {
+                        screen::pixels::SixelRegisters form, int left) {
     Differences d;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
             const unsigned want = shown_colour(e, form, picture.at(x, y));
-            const unsigned got = colour_at(shot, text_origin + x, text_origin + y);
+            const unsigned got = colour_at(shot, text_origin + left + x, text_origin + y);
             if (got == want) continue;
             if (++d.count <= 5)
                 d.first += "(" + std::to_string(x) + "," + std::to_string(y) + "): " + hex(got) + " for " + hex(want) + "\n";

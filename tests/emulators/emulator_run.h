@@ -92,12 +92,13 @@ unsigned vga_rgb(std::uint8_t vga);
 std::string hex(unsigned rgb);
 
 // The pixels where the screenshot differs from `picture` placed with its
-// top left at the text area's: how many, and the first few.
+// top left at the text area's, `left` pixels to the right: how many, and
+// the first few.
 struct Differences {
     long count = 0;
     std::string first;
 };
 Differences differences(const screen::Image& shot, const screen::pixels::Picture& picture, Emulator emulator,
-                        screen::pixels::SixelRegisters form);
+                        screen::pixels::SixelRegisters form, int left = 0);
 
 } // namespace emulators

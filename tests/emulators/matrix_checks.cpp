@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "screen/codec/utf8.h"
+#include "screen/pixels/labels.h"
 #include "screen/pixels/picture_layout.h"
 #include "screen/pixels/picture_scale.h"
 #include "screen/scripted/png.h"
@@ -18,6 +19,8 @@ constexpr unsigned magenta_hint = 0xFFFFFFFF; // no colour
 // How far a glyph's ink may stray from the way between its background and
 // its colour: fonts smooth their edges in their own ways.
 constexpr int ink_tolerance = 16;
+// A smoothed edge's blend of two colours is rounded to whole steps.
+constexpr int blend_tolerance = 2;
 
 int channel(unsigned rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
 
@@ -294,7 +297,7 @@ Findings check_text(const screen::Image& shot, const Calibration& c, const TextS
 }
 
 Findings check_picture(const screen::Image& shot, const Calibration& c, const screen::pixels::Picture& fb,
-                       const Expectation& e, bool cursor_below) {
+                       const Expectation& e, bool ended) {
     Findings f;
     screen::TerminalTraits t;
     t.columns = columns;
@@ -308,20 +311,28 @@ Findings check_picture(const screen::Image& shot, const Calibration& c, const sc
         image ? screen::pixels::lay_out_image(t) : screen::pixels::lay_out_symbols(t, across, down);
     const screen::pixels::Picture shown =
         image ? screen::pixels::scale_picture(fb, layout.width, layout.height) : screen::pixels::Picture{};
-    const int px0 = c.left, py0 = c.top + (layout.top_row - 1) * c.cell_height;
+    const int px0 = c.left + (layout.left_column - 1) * c.cell_width, py0 = c.top + (layout.top_row - 1) * c.cell_height;
     const int pw = image ? layout.width : layout.columns * c.cell_width;
     const int ph = image ? layout.height : layout.rows * c.cell_height;
 
-    // Around the picture: the graphics screen's black, to the text area's edges.
+    // Around the picture: the graphics screen's black, to the text area's
+    // edges; after the end, from the row below the picture's cells down, the
+    // terminal's own background again (but for the cursor, at its start).
     const unsigned black = shown_rgb(e.colours, 0);
+    const int below = c.top + (layout.top_row - 1 + layout.rows) * c.cell_height;
     for (int y = c.top; y < c.top + rows * c.cell_height; ++y)
         for (int x = c.left; x < c.left + columns * c.cell_width; ++x) {
             if (x >= px0 && x < px0 + pw && y >= py0 && y < py0 + ph) continue;
-            if (cursor_below && x < c.left + c.cell_width && y >= py0 + ph && y < py0 + ph + c.cell_height) continue;
+            const bool ended_below = ended && y >= below;
+            if (ended_below && x < c.left + c.cell_width && y < below + c.cell_height) continue;
             const unsigned p = pixel(shot, x, y);
-            if (near(p, black, e.tolerance)) continue;
             const std::string where = "pixel " + std::to_string(x - c.left) + "," + std::to_string(y - c.top) +
-                                      " beside the picture: " + hex(p);
+                                      (ended_below ? " below the picture: " : " beside the picture: ") + hex(p);
+            if (ended_below) {
+                if (p != c.background) f.add(Seen::around, where);
+                continue;
+            }
+            if (near(p, black, e.tolerance)) continue;
             f.add(p == c.background ? Seen::band : Seen::around, where);
         }
 
@@ -375,13 +386,45 @@ Findings check_picture(const screen::Image& shot, const Calibration& c, const sc
                     const unsigned p = pixel(shot, x, y);
                     bool fine = false;
                     for (unsigned a : colours)
-                        for (unsigned b : colours) fine = fine || between(p, a, b, e.tolerance);
+                        for (unsigned b : colours) fine = fine || between(p, a, b, std::max(e.tolerance, blend_tolerance));
                     if (!fine && off++ == 0) first = p;
                 }
             if (off > 0)
                 f.add(Seen::picture, cell_name(column + 1, layout.top_row + row) + ": " + hex(first) + " of " +
                                          std::to_string(colours.size()) + " colours, first " + hex(*colours.begin()));
         }
+    // A glyph that falls short of its cell leaves a row of the cell's
+    // background along its top or bottom: a tick at every row of a bar's
+    // edge. No symbol splits a cell between its first two rows of pixels
+    // or its last two, so these show alike, away from the cell's sides
+    // and its middle (where a split down the cell is smoothed) and from
+    // the picture's text, which is the terminal's characters.
+    std::vector<screen::pixels::Label> labels = screen::pixels::find_labels(fb);
+    const auto near_text = [&](int column, int row) {
+        for (const screen::pixels::Label& l : labels) {
+            const int lx0 = l.x * layout.columns / fb.width - 2, lx1 = (l.x + 8 * static_cast<int>(l.text.size())) * layout.columns / fb.width + 2;
+            const int ly0 = l.y * layout.rows / fb.height - 1, ly1 = (l.y + 8) * layout.rows / fb.height + 1;
+            if (column >= lx0 && column <= lx1 && row >= ly0 && row <= ly1) return true;
+        }
+        return false;
+    };
+    if (c.cell_height >= 6)
+        for (int row = 0; row < layout.rows; ++row)
+            for (int column = 0; column < layout.columns; ++column) {
+                if (near_text(column, row)) continue;
+                const int x0 = px0 + column * c.cell_width, y0 = py0 + row * c.cell_height;
+                const int middle = x0 + c.cell_width / 2;
+                for (int x = x0 + 1; x < x0 + c.cell_width - 1; ++x) {
+                    if (std::abs(x - middle) <= 1) continue;
+                    const int bottom = y0 + c.cell_height - 1;
+                    if (near(pixel(shot, x, y0), pixel(shot, x, y0 + 1), blend_tolerance) &&
+                        near(pixel(shot, x, bottom), pixel(shot, x, bottom - 1), blend_tolerance))
+                        continue;
+                    f.add(Seen::picture, cell_name(column + 1, layout.top_row + row) +
+                                             ": its top or bottom row of pixels unlike the next (a glyph short of its cell)");
+                    break;
+                }
+            }
     // Which symbols they are, from the cells split in two colours: a split
     // across (quadrants, sextants), a split into thirds down (sextants).
     // Told by a line drawing (the spiral) only: a bar's top edge falls

@@ -86,11 +86,11 @@ Findings check_text(const screen::Image& shot, const Calibration& c, const TextS
 
 // The graphics screen `screen` (640x480, as the scripted run drew it) shown
 // by the terminal in the room its 80x25 cells of the calibrated size have,
-// placed as the layer places it, and black all around; with
-// `cursor_below`, but for the cell below its bottom left (where the cursor
-// waits once the program has ended).
+// placed as the layer places it, and black all around; once the program
+// has `ended`, the rows below it in the terminal's own background, but for
+// the cell where the cursor waits.
 Findings check_picture(const screen::Image& shot, const Calibration& c, const screen::pixels::Picture& screen,
-                       const Expectation& e, bool cursor_below = false);
+                       const Expectation& e, bool ended = false);
 
 // The picture of a scripted run's PNG (VGA colours) as colour indices.
 std::optional<screen::pixels::Picture> picture_of_png(const std::string& path);

@@ -7,9 +7,9 @@
 //   the map: the frame VGA brown (asked of the terminal, not told: xterm
 //     shows it exactly, mlterm within a few steps), the sea blue without a
 //     gap between its rows of cells;
-//   the chart: our sixel, whole at the top left (608x456: 24 rows of 19
-//     pixels, the last row left free), every pixel the colour the
-//     emulator makes of our register;
+//   the chart: our sixel, whole at the top, in the middle across (608x456:
+//     24 rows of 19 pixels, the last row left free), every pixel the
+//     colour the emulator makes of our register;
 //   a resize to 100x30 and back: the chart drawn again, whole, each time;
 //   the spiral, and after the program's end the spiral still on show.
 //
@@ -62,15 +62,20 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 // The picture the layer shows in a terminal of `columns` x `rows` cells: the
-// framebuffer scaled to the layout's size.
-Picture shown_picture(const screen::Framebuffer& fb, const Case& c, int columns, int rows) {
+// framebuffer scaled to the layout's size, so many pixels from the left.
+struct Shown {
+    Picture picture;
+    int left = 0;
+};
+Shown shown_picture(const screen::Framebuffer& fb, const Case& c, int columns, int rows) {
     screen::TerminalTraits t;
     t.columns = columns;
     t.rows = rows;
     t.cell_width = c.cell_width;
     t.cell_height = c.cell_height;
     const screen::pixels::PictureLayout layout = screen::pixels::lay_out_image(t);
-    return screen::pixels::scale_picture(screen::pixels::picture_of(fb), layout.width, layout.height);
+    return {screen::pixels::scale_picture(screen::pixels::picture_of(fb), layout.width, layout.height),
+            (layout.left_column - 1) * c.cell_width};
 }
 
 // Whether every pixel of text cell (column, row) has the colour `rgb`.
@@ -99,13 +104,14 @@ void resize_to(EmulatorRun& run, const Case& c, int columns, int rows) {
 }
 
 // A steady screenshot showing `picture` whole; the last one taken when none does.
-void expect_picture(EmulatorRun& run, const Case& c, const Picture& picture, const char* what) {
+void expect_picture(EmulatorRun& run, const Case& c, const Shown& shown, const char* what) {
+    const Picture& picture = shown.picture;
     std::optional<screen::Image> shot = run.steady_screenshot(40, [&](const screen::Image& s) {
-        return emulators::differences(s, picture, c.emulator, c.registers).count == 0;
+        return emulators::differences(s, picture, c.emulator, c.registers, shown.left).count == 0;
     });
     if (!shot) shot = run.screenshot();
     ASSERT_TRUE(shot.has_value()) << what << ": no screenshot";
-    const emulators::Differences d = emulators::differences(*shot, picture, c.emulator, c.registers);
+    const emulators::Differences d = emulators::differences(*shot, picture, c.emulator, c.registers, shown.left);
     EXPECT_EQ(d.count, 0) << what << " in " << emulators::name_of(c.emulator) << " (" << picture.width << "x"
                           << picture.height << "), first differences:\n"
                           << d.first;
@@ -146,9 +152,9 @@ void run_island_areas(const Case& c) {
             EXPECT_TRUE(cell_is(*map, c, column, row, blue)) << "the sea at " << column << "," << row;
 
     ASSERT_TRUE(run.type("x"));
-    const Picture chart = shown_picture(emulators::island_chart(), c, 80, 25);
-    ASSERT_EQ(chart.width, 608);
-    ASSERT_EQ(chart.height, 456);
+    const Shown chart = shown_picture(emulators::island_chart(), c, 80, 25);
+    ASSERT_EQ(chart.picture.width, 608);
+    ASSERT_EQ(chart.picture.height, 456);
     expect_picture(run, c, chart, "the chart");
 
     resize_to(run, c, 100, 30);
@@ -157,7 +163,7 @@ void run_island_areas(const Case& c) {
     expect_picture(run, c, chart, "the chart back at 80x25");
 
     ASSERT_TRUE(run.type("x"));
-    const Picture spiral = shown_picture(emulators::island_spiral(), c, 80, 25);
+    const Shown spiral = shown_picture(emulators::island_spiral(), c, 80, 25);
     expect_picture(run, c, spiral, "the spiral");
     ASSERT_TRUE(run.type("x"));
     for (int i = 0; i < 200 && read_file(status).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));

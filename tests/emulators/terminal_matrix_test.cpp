@@ -97,7 +97,7 @@ const TerminalExpectation expectations[] = {
     {"alacritty", {Colours::exact, 0, Pixels::quadrants, 0}},
     {"konsole", {Colours::exact, 0, Pixels::sixel, 1}},
     {"urxvt", {Colours::exact, 0, Pixels::quadrants, 0}, by_palette},
-    {"st", {Colours::exact, 0, Pixels::quadrants, 0}, by_palette},
+    {"st", {Colours::exact, 0, Pixels::half, 0}, by_palette},
     {"xfce4-terminal", {Colours::exact, 0, Pixels::quadrants, 0}},
     // Zutty shows 24-bit colour but says so nowhere, and ignores a palette set.
     {"zutty", {Colours::nearest_256, 0, Pixels::quadrants, 0}},
@@ -118,29 +118,8 @@ struct KnownFault {
     const char* why;
 };
 
-const std::set<Stage> graphics_stages = {Stage::island_chart, Stage::island_spiral, Stage::island_end};
-
-constexpr const char* band = "the cells around the picture keep the terminal's own background";
-
-const KnownFault known_faults[] = {
-    {"xterm", graphics_stages, {}, {Seen::band}, band},
-    {"xterm-vt340", graphics_stages, {}, {Seen::band}, band},
-    {"kitty", graphics_stages, {}, {Seen::picture, Seen::blurred},
-     "kitty gets the picture sized in cells, not pixels: it scales and smooths it"},
-    {"alacritty", graphics_stages, {}, {Seen::band}, band},
-    {"konsole", graphics_stages, {}, {Seen::band}, band},
-    {"urxvt", graphics_stages, {}, {Seen::band}, band},
-    {"st", {Stage::island_chart}, {}, {Seen::picture}, "st shows a dark tick at every cell row on the bars' left edges"},
-    {"xfce4-terminal", graphics_stages, {}, {Seen::picture, Seen::around},
-     "VTE tells no cell size (TIOCGWINSZ has no pixels, CSI 16 t no answer): the symbols are laid out for "
-     "8x16 cells, so the picture is too wide"},
-    {"mlterm", {Stage::star_start, Stage::star_menu}, {}, {Seen::hole, Seen::colour, Seen::ink},
-     "mlterm drops an SGR of more than 10 parameters whole (ESC[0;38;2;R;G;B;48;2;R;G;Bm): its own colours"},
-    {"mlterm", graphics_stages, {}, {Seen::band}, band},
-    {"foot", graphics_stages, {}, {Seen::band}, band},
-    {"tmux", graphics_stages, {}, {Seen::band}, band},
-    {"screen", graphics_stages, {}, {Seen::band}, band},
-};
+// None today: every terminal of the matrix shows every stage right.
+const std::vector<KnownFault> known_faults = {};
 
 std::vector<const KnownFault*> known_faults_of(const std::string& terminal, Stage stage) {
     std::vector<const KnownFault*> faults;
