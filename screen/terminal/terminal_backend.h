@@ -10,12 +10,17 @@
 // decoded to PC codes; SIGINT and Ctrl+\ (the terminal's interrupt key)
 // are Ctrl+Break. The questions about what the terminal can do are written
 // at the start, and their answers come back among the keys: a key typed
-// before, between or after them is kept in its order. The first present
-// waits for the answers a few milliseconds at most; until a second has
-// passed, sleeps watch the terminal too, so a late answer still sets the
-// colours (the screen is drawn again in them at once), and graphics waits
-// for the answers it needs. A terminal that answers nothing keeps what the
-// environment says.
+// before, between or after them is kept in its order. Nothing waits for
+// them before the first present, which is drawn in what the environment
+// and TERM's terminfo entry say; while they are worth waiting for
+// (answers.h), sleeps watch the terminal too, so an answer sets the
+// colours as it comes (the screen is drawn again in them at once), and
+// graphics and the end wait for the answers still to come. A terminal
+// that answers nothing keeps what the environment says. Where the
+// terminal's own 16 colours are the best it has and it tells them, they
+// are VGA's for the run (judge.h), and its own again on every way out.
+// Keys typed before the start under the shell's settings keep their
+// Enter as Enter.
 //
 // Sleeps go to the absolute deadlines the Console gives. A terminal smaller
 // than 80x25 shows a notice until it is made large enough, and the program
