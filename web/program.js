@@ -652,7 +652,8 @@ if ($('script-box')) {
     $('script-watch').href = scriptAddress(box.value, 1);
   };
   $('script-box').open = addressScript !== '' && addressScript.length < 10000;
-  box.addEventListener('input', links);
+  // Typed text is the box's own: the address's script never overwrites it.
+  box.addEventListener('input', () => { filled = true; links(); });
   $('script-box').addEventListener('toggle', links);
   links();
   // A run that takes the page's keys is ended first by a Ctrl+Break; a
