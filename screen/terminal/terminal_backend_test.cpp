@@ -96,6 +96,8 @@ TEST(TerminalBackend, GlyphsColoursAndKeysArrive) {
         PtyChild child(program(key_echo), 30, 80, environment(colorterm));
         ASSERT_TRUE(child.wait_until(shows(1, "Klavesy:\u2190[2J"))) << colorterm << "\n" << child.terminal().row_text(1);
         const VirtualTerminal& t = child.terminal();
+        // The rest of the first picture may come in a later read.
+        (void)child.wait_until([](const VirtualTerminal& v) { return v.cell(1, 2).bg == 0 && v.cursor() == std::make_pair(1, 3); });
         EXPECT_EQ(t.cell(1, 1).fg, 14) << colorterm;
         EXPECT_EQ(t.cell(1, 1).bg, 1) << colorterm;
         EXPECT_EQ(t.cell(9, 1).ch, U'\u2190') << colorterm;
@@ -276,6 +278,12 @@ TEST(TerminalBackend, ColoursAsTheTerminalAnswersWithoutBeingTold) {
                        30, 80, environment("", c.term));
         child.answer_queries(c.answers);
         ASSERT_TRUE(child.wait_until(shows(1, " ram"))) << c.what;
+        // Answers that come after the first present's wait (a loaded
+        // machine) repaint it: the colours are waited for, not read off the
+        // first paint.
+        (void)child.wait_until([&](const VirtualTerminal& v) {
+            return v.cell(2, 1).palette_fg == c.palette && v.cell(1, 1).palette_bg == c.palette;
+        });
         const VirtualTerminal& t = child.terminal();
         EXPECT_EQ(t.cell(2, 1).palette_fg, c.palette) << c.what;
         if (c.palette < 0) {
