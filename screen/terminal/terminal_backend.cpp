@@ -88,7 +88,7 @@ public:
     void present(const Frame& frame) override;
     std::string poll_keys(Wait wait) override;
     // Stands still while the terminal is too small.
-    Nanos now() override { return (too_small_ ? hold_start_ : clock_.now()) - held_; }
+    Nanos now() override { return rate_.program_time((too_small_ ? hold_start_ : clock_.now()) - held_); }
     void sleep_until(Nanos deadline) override;
     common::TimeOfDay time_of_day() override { return core::local_time_of_day(); }
     bool take_break() override;
@@ -129,6 +129,7 @@ private:
     KeyDecoder decoder_;
     Keyboard arrived_; // keys decoded and not yet handed on
     core::RealClock clock_;
+    core::ClockRate rate_; // of the program's clock: now() and the deadlines it is given
     std::vector<TerminalReply> answers_; // to the start's questions, in order
     bool answers_closed_ = false;        // their last one (the attributes) came
     Nanos answers_until_ = 0;            // on the real clock: no wait for them after it
@@ -153,7 +154,8 @@ private:
 };
 
 TerminalBackend::TerminalBackend(int in_fd, int out_fd, const core::Settings& settings, GraphicsViews views)
-    : in_fd_(in_fd), out_fd_(out_fd), settings_(settings), views_(std::move(views)), renderer_(TerminalFeatures{}) {
+    : in_fd_(in_fd), out_fd_(out_fd), settings_(settings), views_(std::move(views)), renderer_(TerminalFeatures{}),
+      rate_{settings.clock_rate} {
     measure();
     asked_at_ = size_;
     judge();
@@ -401,7 +403,7 @@ void TerminalBackend::wait_for_input(std::optional<Nanos> deadline) {
 
         std::optional<Nanos> timeout;
         // A wait that has time left waits for a key or a resize alone while held.
-        if (deadline && (*deadline <= t || !too_small_)) timeout = std::max<Nanos>(*deadline - t, 0);
+        if (deadline && (*deadline <= t || !too_small_)) timeout = rate_.real_span(std::max<Nanos>(*deadline - t, 0));
         if (decoder_.holding()) {
             const Nanos esc = std::max<Nanos>(decoder_.deadline() - clock_.now(), 0);
             timeout = timeout ? std::min(*timeout, esc) : esc;
@@ -450,7 +452,7 @@ void TerminalBackend::sleep_until(Nanos deadline) {
             wait_while_small();
             continue;
         }
-        const Nanos real = deadline + held_;
+        const Nanos real = rate_.real_span(deadline) + held_;
         if (clock_.now() >= real) return;
         if (answers_pending()) {
             await_answers(real);

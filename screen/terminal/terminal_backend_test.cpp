@@ -404,5 +404,25 @@ TEST(TerminalBackend, WhileTheTerminalIsTooSmallTheProgramIsHeld) {
     EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
 }
 
+TEST(TerminalBackend, AClockRateForTestsRunsThePausesThatManyTimesAsFast) {
+    // Fifty pauses of 100 ms at DVANAST_CLOCK_RATE=10: half a second of real
+    // time (the bound is generous; at the real rate it cannot be under 5 s),
+    // and the program's clock says the five seconds went by.
+    Env env = environment("");
+    env.emplace_back("DVANAST_CLOCK_RATE", "10");
+    PtyChild child(program([](Console& con) {
+                       const Nanos start = con.now();
+                       for (int i = 0; i < 50; ++i) con.delay_ms(100);
+                       con.write("cas ");
+                       con.write_whole((con.now() - start) / nanos_per_ms);
+                       con.read_key();
+                   }),
+                   25, 80, env);
+    ASSERT_TRUE(child.wait_until(shows(1, "cas "), 4000)) << "the pauses took their real time";
+    EXPECT_GE(std::stoi(child.terminal().row_text(1).substr(4)), 5000);
+    child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+}
+
 } // namespace
 } // namespace screen
