@@ -54,7 +54,7 @@ struct ClockRate {
     Nanos program_time(Nanos real) const { return real * rate; }
     // The real span in which the program's clock moves by `span`, rounded
     // up, so that a pause never ends before its deadline on the program's clock.
-    Nanos real_span(Nanos span) const { return span > 0 ? (span + rate - 1) / rate : span; }
+    Nanos real_span(Nanos span) const { return span > 0 ? (span + rate - 1) / rate : span / rate; }
 };
 
 // A pause of `length` asked at `now` ends at now + length, unless it starts
