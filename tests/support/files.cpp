@@ -12,8 +12,8 @@ namespace test_support {
 namespace fs = std::filesystem;
 
 // In one copy of the stream's buffer: the crash tests read files of tens of
-// megabytes back many times, which a character at a time took most of
-// their own time.
+// megabytes back many times, which a character at a time took a third of
+// their CPU.
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;

@@ -1,7 +1,8 @@
 // The island survey in a real terminal: the map revealed island by island
-// (31 s of pauses, gone through at ten times the speed), the sea's report on row 22 in the
-// last island's colour and white, then the bar chart and the spiral in the
-// terminal's own symbols below the text screen, each ended by a key.
+// (31 s of pauses, gone through at ten times the speed), the sea's report
+// on row 22 in the last island's colour and white, then the bar chart and
+// the spiral in the terminal's own symbols below the text screen, each
+// ended by a key.
 #include <gtest/gtest.h>
 
 #include <array>
