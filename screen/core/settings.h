@@ -26,6 +26,10 @@ struct Settings {
     bool in_tmux = false;        // TMUX is set
     bool x11_display = false;    // DISPLAY is set
     bool wayland_display = false; // WAYLAND_DISPLAY is set
+    // DVANAST_CLOCK_RATE, for tests only: the program's clock in a terminal
+    // runs this many times as fast as the real one (1 to 1000; anything
+    // else is the real clock). See ClockRate in clock.h.
+    int clock_rate = 1;
 
     bool truecolor_named() const { return colorterm == "truecolor" || colorterm == "24bit"; }
 
