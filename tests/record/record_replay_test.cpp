@@ -203,6 +203,35 @@ TEST(RecordAndReplay, APipedRunReplaysToTheScreenItPrinted) {
     }
 }
 
+TEST(RecordAndReplay, ARecordingThatCannotBeMadeOrWrittenIsTold) {
+    struct Case {
+        const char* what;
+        bool folder_there;    // a folder in the script's place
+        rlim_t file_size;     // the largest file the run may write
+        ChildEnd end;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"a folder at the name: the program does not start", true, RLIM_INFINITY, {true, 2},
+         "star_shapes: cannot record the run into run.keys: Is a directory\n"},
+        {"a file too large for the run: its system's code", false, 100, {true, EFBIG},
+         "star_shapes: the recording run.keys not written: File too large\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder live("dvanast-record");
+        if (c.folder_there) fs::create_directory(live.path() / "run.keys");
+        else live.put("run.keys", "old");
+        test_support::Spawn spawn = live_run("star_shapes", live);
+        spawn.input = test_support::Stream::bytes("5\r9\ra");
+        spawn.limits.file_size = c.file_size;
+        const test_support::ChildProcess run = test_support::run_to_end(spawn);
+        EXPECT_EQ(*run.end(), c.end) << c.what;
+        EXPECT_EQ(run.err(), c.message) << c.what;
+        EXPECT_EQ(files_in(live.path()), (std::map<std::string, std::string>{{"run.keys", c.folder_there ? "<folder>" : "old"}}))
+            << c.what << ": the previous file stays, and no new one";
+    }
+}
+
 TEST(RecordAndReplay, ARunEndedByASignalLeavesItsRecordingWhole) {
     for (int signal : {SIGTERM, SIGHUP}) {
         ScratchFolder live("dvanast-record");
