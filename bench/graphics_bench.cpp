@@ -4,7 +4,17 @@
 // and the bytes of island_areas' chart in sixels, against the floor: the
 // same scaled picture encoded with 16 registers, black left as the
 // background.
+//
+// The chart's sixels job by job at the sizes the layout gives it: our
+// encoder beside the plain one of floor_sixel.h on the same scaled pixels
+// (and on lake_areas' pie chart, whose bands have many colours),
+// the scaling alone, and a whole present, first and again after the
+// terminal changed. `graphics_bench --once JOB ...` does one job once, for
+// instruction counts under callgrind (the job is the function `measured`;
+// docs/performance.md has the command).
+#include "bench/floor_sixel.h"
 #include "surveys/island_survey.h"
+#include "surveys/lake_survey.h"
 #include "screen/core/settings.h"
 #include "screen/pixels/picture_scale.h"
 #include "screen/pixels/sixel.h"
@@ -16,7 +26,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace screen {
@@ -86,6 +99,9 @@ Framebuffer island_chart() {
     return run_scripted(island_areas::island_areas, "wait 31000 Enter wait 100 Break").graphics;
 }
 
+// lake_areas' pie chart, drawn the same way: slices of many colours side by side.
+Framebuffer lake_pie() { return run_scripted(lake_areas::lake_areas, "wait 31000 Enter wait 100 Break").graphics; }
+
 void BM_SixelBytesOfTheChart(benchmark::State& state) {
     const Framebuffer chart = island_chart();
     core::Settings settings = core::Settings::from_environment();
@@ -107,6 +123,114 @@ void BM_SixelBytesOfTheChart(benchmark::State& state) {
 }
 void BM_TerminalPresentSymbols(benchmark::State& state) { terminal_present(state, "symbols"); }
 
+// The sizes the layout gives the chart: 80x25 cells of 9x19 (above), the
+// screen itself, and twice the screen.
+constexpr pixels::Size chart_sizes[] = {{608, 456}, {640, 480}, {1280, 960}};
+
+// Picture 0 the island chart, 1 the lake pie, at chart_sizes[size].
+pixels::Picture scaled(int picture, int size) {
+    const pixels::Size s = chart_sizes[size];
+    return pixels::scale_picture(pixels::picture_of(picture == 0 ? island_chart() : lake_pie()), s.width, s.height);
+}
+
+// As the terminal's pixels encode for xterm: black drawn, percentages.
+pixels::SixelOptions as_shown() {
+    pixels::SixelOptions options;
+    options.black = pixels::SixelBlack::drawn;
+    return options;
+}
+
+// Arguments: the picture, the size.
+void BM_SixelEncode(benchmark::State& state) {
+    const pixels::Picture picture = scaled(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = pixels::encode_sixel(picture, as_shown()).size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_FloorSixelEncode(benchmark::State& state) {
+    const pixels::Picture picture = scaled(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = bench::floor_sixel(picture).size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_ScaleChart(benchmark::State& state) {
+    const pixels::Picture screen = pixels::picture_of(island_chart());
+    const pixels::Size size = chart_sizes[state.range(0)];
+    for (auto _ : state) benchmark::DoNotOptimize(pixels::scale_picture(screen, size.width, size.height));
+}
+
+// Terminals of 8x16 cells: 160x61 and 170x65 give the chart 1280x960,
+// 150x55 gives it 640x480.
+struct Cells {
+    int columns, rows;
+};
+constexpr Cells terminal_sizes[] = {{160, 61}, {170, 65}, {150, 55}};
+
+class SizedTerminal final : public PixelTerminal {
+public:
+    explicit SizedTerminal(Cells size) {
+        traits_.cell_width = 8;
+        traits_.cell_height = 16;
+        resize(size);
+    }
+    void resize(Cells size) {
+        traits_.columns = size.columns;
+        traits_.rows = size.rows;
+    }
+    void write(std::string_view bytes) override { written = bytes.size(); }
+    const TerminalTraits& traits() const override { return traits_; }
+    // As the terminal backend sets them, by the renderer's rules.
+    void set_colours(std::string& out, Pen& pen, const Cell& cell) const override {
+        const TerminalFeatures f = renderer_features(traits_, core::Settings{});
+        append_pen(out, pen, shown_cell(cell, f), f);
+    }
+
+    std::size_t written = 0; // by the last write
+
+private:
+    TerminalTraits traits_;
+};
+
+std::unique_ptr<GraphicsView> sixel_view(SizedTerminal& terminal) {
+    core::Settings settings = core::Settings::from_environment();
+    settings.pixels = "sixel";
+    return open_terminal_pixels(settings, terminal);
+}
+
+// The chart's first present on a terminal of terminal_sizes[N], as when a
+// program's graphics opens.
+void BM_SixelFirstDraw(benchmark::State& state) {
+    const Framebuffer chart = island_chart();
+    SizedTerminal terminal(terminal_sizes[state.range(0)]);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = sixel_view(terminal);
+        state.ResumeTiming();
+        view->show(chart);
+    }
+    state.counters["bytes"] = static_cast<double>(terminal.written);
+}
+
+// The chart drawn on 160x61, the terminal changed to terminal_sizes[N] (0:
+// the same size, as after a stop or a clear) and the chart drawn again.
+void BM_SixelRedraw(benchmark::State& state) {
+    const Framebuffer chart = island_chart();
+    SizedTerminal terminal(terminal_sizes[0]);
+    for (auto _ : state) {
+        state.PauseTiming();
+        terminal.resize(terminal_sizes[0]);
+        auto view = sixel_view(terminal);
+        view->show(chart);
+        terminal.resize(terminal_sizes[state.range(0)]);
+        state.ResumeTiming();
+        view->terminal_changed();
+        view->show(chart);
+    }
+    state.counters["bytes"] = static_cast<double>(terminal.written);
+}
+
 void BM_WindowPresent(benchmark::State& state) {
     auto view = open_window(core::Settings::from_environment());
     if (!view) {
@@ -121,8 +245,61 @@ BENCHMARK(BM_TerminalPresentSixel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalPresentSymbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixelBytesOfTheChart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowPresent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixelEncode)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorSixelEncode)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleChart)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixelFirstDraw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+// A set count: each redraw needs a first draw untimed before it, and a
+// redraw of the same size takes microseconds.
+BENCHMARK(BM_SixelRedraw)->DenseRange(0, 2)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// One job done once: its work is all inside `measured`, which callgrind's
+// --toggle-collect counts alone. Returns the bytes it made.
+[[gnu::noinline]] std::size_t measured(std::string_view job, const Framebuffer& chart, const pixels::Picture& scaled,
+                                       GraphicsView& view, SizedTerminal& terminal) {
+    if (job == "encode") return pixels::encode_sixel(scaled, as_shown()).size();
+    if (job == "floor") return bench::floor_sixel(scaled).size();
+    if (job == "scale") return pixels::scale_picture(pixels::picture_of(chart), scaled.width, scaled.height).pixels.size();
+    if (job == "redraw") view.terminal_changed();
+    view.show(chart);
+    return terminal.written;
+}
+
+// graphics_bench --once encode|floor|scale WxH [pie] (the chart, or the
+// lake pie, scaled to WxH first), --once first CxR (a first present of the
+// chart on C x R cells of 8x16), --once redraw CxR (after one on 160x61,
+// the terminal changed to CxR): the job, once; prints the bytes it made.
+int once(int argc, char** argv) {
+    const std::string_view job = argc > 2 ? argv[2] : "";
+    const bool present = job == "first" || job == "redraw";
+    const bool pie = argc == 5 && std::string_view(argv[4]) == "pie";
+    int a = 0, b = 0;
+    if (argc < 4 || argc > (present ? 4 : 5) || (argc == 5 && !pie) || std::sscanf(argv[3], "%dx%d", &a, &b) != 2 ||
+        a <= 0 || b <= 0 || (job != "encode" && job != "floor" && job != "scale" && !present)) {
+        std::fprintf(stderr, "usage: graphics_bench --once encode|floor|scale WxH [pie] | first|redraw CxR\n");
+        return 2;
+    }
+    const Framebuffer picture = pie ? lake_pie() : island_chart();
+    const pixels::Picture scaled = present || job == "scale" ? pixels::Picture(a, b)
+                                                              : pixels::scale_picture(pixels::picture_of(picture), a, b);
+    SizedTerminal terminal(job == "redraw" ? terminal_sizes[0] : Cells{a, b});
+    auto view = sixel_view(terminal);
+    if (job == "redraw") {
+        view->show(picture);
+        terminal.resize({a, b});
+    }
+    std::printf("%zu bytes\n", measured(job, picture, scaled, *view, terminal));
+    return 0;
+}
 
 } // namespace
 } // namespace screen
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--once") == 0) return screen::once(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "screen/model/framebuffer.h"
@@ -37,7 +38,13 @@ inline Picture picture_of(const Framebuffer& fb) {
     p.width = Framebuffer::width;
     p.height = Framebuffer::height;
     p.pixels.assign(fb.pixels().begin(), fb.pixels().end());
-    for (std::uint8_t& c : p.pixels) c &= 0x0F;
+    static_assert(Framebuffer::width * Framebuffer::height % 8 == 0);
+    for (std::size_t i = 0; i < p.pixels.size(); i += 8) { // eight pixels a step
+        std::uint64_t eight;
+        std::memcpy(&eight, p.pixels.data() + i, sizeof eight);
+        eight &= 0x0F0F0F0F0F0F0F0Fu;
+        std::memcpy(p.pixels.data() + i, &eight, sizeof eight);
+    }
     return p;
 }
 

@@ -1,12 +1,18 @@
 // Scaling by tables: for each target column (and row) the nearest source
 // column and the range of source columns whose centres fall inside it, so
 // the per-pixel work is a lookup, and a look at the range only where the
-// nearest pixel is background.
+// nearest pixel is background and a pixel of the range has colour. Which
+// source columns have colour in a target row's source rows is worked out
+// once for the row, and only those columns' target pixels are looked at
+// again. A target row that stands for the same source rows as the row
+// above is a copy of it: in a picture that grows, every row after the
+// first of each source row.
 #include "screen/pixels/picture_scale.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace screen::pixels {
 namespace {
@@ -42,39 +48,79 @@ Axis axis(int source, int target) {
     return a;
 }
 
+// The most frequent colour other than background among the source pixels
+// [x0, x1] x [y0, y1]; among equals the one nearest (nx, ny). 0 when all
+// are background.
+std::uint8_t most_frequent(const Picture& source, int x0, int x1, int y0, int y1, int nx, int ny) {
+    std::array<int, 16> count{};
+    std::array<int, 16> distance{};
+    distance.fill(1 << 30);
+    for (int sy = y0; sy <= y1; ++sy)
+        for (int sx = x0; sx <= x1; ++sx) {
+            const std::uint8_t c = source.at(sx, sy);
+            if (c == 0) continue;
+            ++count[c];
+            distance[c] = std::min(distance[c], (sx - nx) * (sx - nx) + (sy - ny) * (sy - ny));
+        }
+    std::uint8_t colour = 0;
+    for (std::uint8_t c = 1; c < 16; ++c)
+        if (count[c] > 0 &&
+            (colour == 0 || count[c] > count[colour] || (count[c] == count[colour] && distance[c] < distance[colour])))
+            colour = c;
+    return colour;
+}
+
 } // namespace
 
 Picture scale_picture(const Picture& source, int width, int height) {
     if (width <= 0 || height <= 0 || source.width <= 0 || source.height <= 0) return {};
+    if (width == source.width && height == source.height) return source;
     const Axis xs = axis(source.width, width), ys = axis(source.height, height);
+    const auto sw = static_cast<std::size_t>(source.width), tw = static_cast<std::size_t>(width);
+    // The target columns that stand for each source column: [owners_from, owners_to].
+    std::vector<int> owners_from(sw, width), owners_to(sw, -1);
+    for (int tx = 0; tx < width; ++tx)
+        for (int sx = xs.first[static_cast<std::size_t>(tx)]; sx <= xs.last[static_cast<std::size_t>(tx)]; ++sx) {
+            owners_from[static_cast<std::size_t>(sx)] = std::min(owners_from[static_cast<std::size_t>(sx)], tx);
+            owners_to[static_cast<std::size_t>(sx)] = tx;
+        }
     Picture out(width, height);
-    for (int ty = 0; ty < height; ++ty) {
-        const int ny = ys.nearest[static_cast<std::size_t>(ty)];
-        for (int tx = 0; tx < width; ++tx) {
-            const int nx = xs.nearest[static_cast<std::size_t>(tx)];
-            std::uint8_t colour = source.at(nx, ny);
-            if (colour == 0) {
-                // The most frequent colour other than background among the
-                // pixels this one stands for; among equals the nearest one.
-                std::array<int, 16> count{};
-                std::array<int, 16> distance{};
-                distance.fill(1 << 30);
-                const int x0 = xs.first[static_cast<std::size_t>(tx)], x1 = xs.last[static_cast<std::size_t>(tx)];
-                const int y0 = ys.first[static_cast<std::size_t>(ty)], y1 = ys.last[static_cast<std::size_t>(ty)];
-                for (int sy = y0; sy <= y1; ++sy)
-                    for (int sx = x0; sx <= x1; ++sx) {
-                        const std::uint8_t c = source.at(sx, sy);
-                        if (c == 0) continue;
-                        ++count[c];
-                        distance[c] = std::min(distance[c], (sx - nx) * (sx - nx) + (sy - ny) * (sy - ny));
-                    }
-                for (std::uint8_t c = 1; c < 16; ++c)
-                    if (count[c] > 0 &&
-                        (colour == 0 || count[c] > count[colour] ||
-                         (count[c] == count[colour] && distance[c] < distance[colour])))
-                        colour = c;
+    // Per source column, not 0 where a pixel of the rows a target row
+    // stands for is not background; whole words long.
+    std::vector<std::uint8_t> coloured((sw + 7) / 8 * 8);
+    for (std::size_t ty = 0; ty < static_cast<std::size_t>(height); ++ty) {
+        const int ny = ys.nearest[ty], y0 = ys.first[ty], y1 = ys.last[ty];
+        std::uint8_t* const row = out.pixels.data() + ty * tw;
+        if (ty > 0 && ny == ys.nearest[ty - 1] && y0 == ys.first[ty - 1] && y1 == ys.last[ty - 1]) {
+            std::copy_n(row - tw, tw, row);
+            continue;
+        }
+        const std::uint8_t* const nearest_row = source.pixels.data() + static_cast<std::size_t>(ny) * sw;
+        for (std::size_t tx = 0; tx < tw; ++tx) row[tx] = nearest_row[xs.nearest[tx]];
+        // Where each pixel stands for its nearest source pixel alone, that is all.
+        if (width >= source.width && y0 == y1) continue;
+
+        std::copy_n(source.pixels.data() + static_cast<std::size_t>(y0) * sw, sw, coloured.data());
+        for (int sy = y0 + 1; sy <= y1; ++sy) {
+            const std::uint8_t* const from = source.pixels.data() + static_cast<std::size_t>(sy) * sw;
+            for (std::size_t sx = 0; sx < sw; ++sx) coloured[sx] |= from[sx];
+        }
+        // A background pixel that stands for a coloured one takes a colour.
+        for (std::size_t sx = 0; sx < sw; ++sx) {
+            if (sx % 8 == 0) { // eight columns of background at once
+                std::uint64_t eight;
+                std::memcpy(&eight, coloured.data() + sx, sizeof eight);
+                if (eight == 0) {
+                    sx += 7;
+                    continue;
+                }
             }
-            out.set(tx, ty, colour);
+            if (coloured[sx] == 0) continue;
+            for (int tx = owners_from[sx]; tx <= owners_to[sx]; ++tx) {
+                const auto t = static_cast<std::size_t>(tx);
+                if (row[t] == 0)
+                    row[t] = most_frequent(source, xs.first[t], xs.last[t], y0, y1, xs.nearest[t], ny);
+            }
         }
     }
     return out;

@@ -67,6 +67,23 @@ TEST(PictureScale, OnePixelLinesSurviveShrinking) {
     }
 }
 
+// Where one axis shrinks and the other grows, a line across the shrinking
+// axis is still there, one pixel thick, at every place along the other.
+TEST(PictureScale, LinesSurviveOneAxisShrinkingAsTheOtherGrows) {
+    for (int line = 0; line < 480; line += 11) {
+        Picture horizontal(640, 480);
+        for (int x = 0; x < 640; ++x) horizontal.set(x, line, 12);
+        const std::vector<int> columns = count_per_column(scale_picture(horizontal, 700, 240), 12);
+        for (int x = 0; x < 700; ++x) ASSERT_EQ(columns[static_cast<std::size_t>(x)], 1) << "line at y " << line << ", column " << x;
+    }
+    for (int line = 0; line < 640; line += 13) {
+        Picture vertical(640, 480);
+        for (int y = 0; y < 480; ++y) vertical.set(line, y, 15);
+        const std::vector<int> rows = count_per_row(scale_picture(vertical, 320, 960), 15);
+        for (int y = 0; y < 960; ++y) ASSERT_EQ(rows[static_cast<std::size_t>(y)], 1) << "line at x " << line << ", row " << y;
+    }
+}
+
 // A diagonal one-pixel line and a circle stay connected: every target row
 // between their ends holds one of their pixels.
 TEST(PictureScale, DiagonalsAndArcsStayUnbroken) {

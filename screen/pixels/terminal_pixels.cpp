@@ -16,7 +16,8 @@
 // thin lines (picture_scale.h), one register for each VGA colour the
 // picture has, black painted too (mlterm leaves an unpainted pixel
 // transparent). Registers as DEC's percentages, the nearest of which xterm
-// shows 1/255 off; as exact 8-bit values for mlterm, which takes them.
+// shows 1/255 off; as exact 8-bit values for mlterm, which takes them. The
+// last stream is kept for a redraw of the same picture at the same size.
 //
 // Symbols: the picture scaled to the symbols' dots keeping thin lines, each
 // cell one symbol in two colours (symbols.h) at the colour depth of the
@@ -108,12 +109,20 @@ private:
                                              : pixels::lay_out_image(t);
     }
 
-    std::string sixel_of(const Framebuffer& fb) const {
-        const Picture picture = pixels::scale_picture(pixels::picture_of(fb), layout_.width, layout_.height);
+    // The picture is encoded again only when it or its size or registers
+    // changed: a terminal that was cleared, continued or resized within the
+    // same size of picture gets the same stream again.
+    std::string sixel_of(const Framebuffer& fb) {
         pixels::SixelOptions options;
         options.black = pixels::SixelBlack::drawn;
         options.registers = terminal_.traits().mlterm ? pixels::SixelRegisters::rgb_8bit : pixels::SixelRegisters::percent;
-        return cursor_to(layout_.top_row, 1) + pixels::encode_sixel(picture, options);
+        const SixelKey key{fb.version(), layout_.width, layout_.height, options.registers};
+        if (sixel_.empty() || !(key == sixel_key_)) {
+            const Picture picture = pixels::scale_picture(pixels::picture_of(fb), layout_.width, layout_.height);
+            sixel_ = pixels::encode_sixel(picture, options);
+            sixel_key_ = key;
+        }
+        return cursor_to(layout_.top_row, 1) + sixel_;
     }
 
     std::string kitty_of(const Framebuffer& fb) const {
@@ -182,6 +191,14 @@ private:
     bool stale_ = true;
     bool shown_once_ = false;
     std::uint64_t shown_version_ = 0;
+    struct SixelKey {
+        std::uint64_t version;
+        int width, height;
+        pixels::SixelRegisters registers;
+        friend bool operator==(const SixelKey&, const SixelKey&) = default;
+    };
+    SixelKey sixel_key_{};
+    std::string sixel_; // the last sixel stream, of sixel_key_
 };
 
 } // namespace

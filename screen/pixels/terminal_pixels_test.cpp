@@ -1,5 +1,6 @@
 // The graphics screen in the terminal: what each kind of output writes and
-// when (only a changed picture, or any picture after the terminal changed),
+// when (only a changed picture, or any picture after the terminal changed,
+// a redraw of sixels as a first draw there),
 // our sixels read back at the size the terminal has room for with exactly
 // the picture's colours, symbols read back by a terminal in memory with
 // the chart's text as characters and in the colours the text screen has,
@@ -270,6 +271,40 @@ TEST(TerminalView, SymbolsTakeTheColoursTheTextScreenHas) {
         const std::string out = t.take();
         EXPECT_TRUE(std::regex_search(out, std::regex(c.has))) << name_of(c.colours);
         EXPECT_FALSE(std::regex_search(out, std::regex(c.lacks))) << name_of(c.colours);
+    }
+}
+
+// One view through a run of changes of the terminal (and one of the
+// picture): each redraw writes what a first draw on that terminal writes,
+// whether the picture's size, place or registers changed or not.
+TEST(TerminalView, ARedrawOfSixelsIsWhatAFirstDrawThereWrites) {
+    struct Step {
+        const char* what;
+        int columns, rows;
+        bool mlterm, picture_changes;
+    };
+    const Step steps[] = {
+        {"180x60: twice the size", 180, 60, false, false},
+        {"190x64: still twice the size", 190, 64, false, false},
+        {"the same terminal after a stop", 190, 64, false, false},
+        {"the picture changed", 190, 64, false, true},
+        {"80x52: the screen's size, below the text", 80, 52, false, false},
+        {"mlterm's registers", 80, 52, true, false},
+        {"180x60 again", 180, 60, false, false},
+    };
+    Framebuffer fb = chart();
+    FakeTerminal t(terminal(180, 60, 9, 19));
+    auto view = open_terminal_pixels(pixels("sixel"), t);
+    for (const Step& s : steps) {
+        TerminalTraits traits = terminal(s.columns, s.rows, 9, 19);
+        traits.mlterm = s.mlterm;
+        t.change() = traits;
+        if (s.picture_changes) fb.fill_bar(300, 200, 340, 260);
+        view->terminal_changed();
+        view->show(fb);
+        FakeTerminal fresh(traits);
+        open_terminal_pixels(pixels("sixel"), fresh)->show(fb);
+        EXPECT_EQ(t.take(), fresh.take()) << s.what;
     }
 }
 
