@@ -1,7 +1,8 @@
 // The web page's side of a run, as the page's backend and entry reach it:
 // its canvas, the keys typed into it, its clock, the key script in its
-// address, where the run's end is reported, and the recording of a live run. Each call goes to the page
-// object that web/program.js hands to the program (Module.page).
+// address, where the run's end is reported, and the recording of a live
+// run. Each call goes to the page object that web/program.js hands to the
+// program (Module.page).
 //
 // The waits suspend the program through Asyncify: its C++ stack is put
 // aside on a Promise of the page, the browser runs its event loop (keys,
