@@ -232,6 +232,21 @@ TEST(RecordAndReplay, ARecordingThatCannotBeMadeOrWrittenIsTold) {
     }
 }
 
+TEST(RecordAndReplay, ADeviceAtTheNameGetsTheScriptAtTheEnd) {
+    ScratchFolder live("dvanast-record");
+    test_support::Spawn spawn = live_run("star_shapes", live);
+    spawn.environment.emplace_back("DVANAST_RECORD", "/dev/stderr");
+    spawn.input = test_support::Stream::bytes("5\r9\ra");
+    const test_support::ChildProcess run = test_support::run_to_end(spawn);
+    EXPECT_EQ(*run.end(), (ChildEnd{true, 0}));
+    const std::string script = run.err();
+    EXPECT_TRUE(script.starts_with("# star_shapes, a live run recorded") && script.ends_with("ended with status 0\n")) << script;
+    std::string keys;
+    for (const screen::ScriptEvent& e : screen::parse_script(script).events) keys += e.codes;
+    EXPECT_EQ(keys, "5\r9\ra");
+    EXPECT_EQ(files_in(live.path()).size(), 0u) << "nothing made in the folder";
+}
+
 TEST(RecordAndReplay, ARunEndedByASignalLeavesItsRecordingWhole) {
     for (int signal : {SIGTERM, SIGHUP}) {
         ScratchFolder live("dvanast-record");
