@@ -33,6 +33,7 @@ Settings Settings::from_environment() {
         if (name == "DVANAST_KEYS") s.keys = value;
         else if (name == "DVANAST_DUMP") s.dump = value;
         else if (name == "DVANAST_ANIMATION") s.animation = value;
+        else if (name == "DVANAST_RECORD") s.record = value;
         else if (name == "DVANAST_PIXELS") s.pixels = value;
         else if (name == "DVANAST_SYMBOLS") s.symbols = value;
         else if (name == "DVANAST_CLOCK_RATE") s.clock_rate = clock_rate_of(value);

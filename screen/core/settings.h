@@ -12,6 +12,7 @@ struct Settings {
     std::string keys;            // DVANAST_KEYS: a key script (a file, or - for standard input)
     std::string dump;            // DVANAST_DUMP: the folder for snapshots
     std::string animation;       // DVANAST_ANIMATION: the GIF file of a scripted run's animation
+    std::string record;          // DVANAST_RECORD: the key script a live run is recorded into
     std::string pixels;          // DVANAST_PIXELS: sixel, kitty or symbols, to override detection
     std::string symbols;         // DVANAST_SYMBOLS: half, quadrants, sextants or blanks, for pictures in symbols
     std::string term;            // TERM

@@ -1,11 +1,12 @@
 // The handlers and the one static State they read. Handlers call only
-// write, unlink, tcsetattr, tcgetpgrp, getpgrp, waitpid, sigaction,
+// write, unlink, rename, tcsetattr, tcgetpgrp, getpgrp, waitpid, sigaction,
 // sigprocmask, raise and _exit.
 #include "screen/process/signals.h"
 
 #include "common/ending_signals.h"
 #include "common/file_output.h"
 #include "common/interrupts.h"
+#include "screen/process/growing_file.h"
 #include "screen/process/terminal_guard.h"
 
 #include <sys/wait.h>
@@ -132,6 +133,7 @@ void on_stop(int) {
 }
 
 void on_end(int signal) {
+    put_growing_files_in_place();
     common::remove_unfinished_files();
     put_back();
     _exit(128 + signal);
@@ -139,6 +141,7 @@ void on_end(int signal) {
 
 // Then the signal's own end, a core dump included.
 void on_fatal(int signal) {
+    put_growing_files_in_place();
     common::remove_unfinished_files();
     put_back();
     common::end_by_signal(signal);
