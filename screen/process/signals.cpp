@@ -309,13 +309,14 @@ void set_extra_put_back(std::string_view bytes) {
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_SETMASK, &all, &before);
-    std::memcpy(state.extra.data(), bytes.data(), n);
+    // No bytes (the palette given back already) may come without a buffer.
+    if (n > 0) std::memcpy(state.extra.data(), bytes.data(), n);
     state.extra_length = n;
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (state.guard_fd < 0) return;
     // One write, shorter than a pipe's atomic size: the guard never reads half of it.
     std::array<char, 3 + max_extra_put_back> told{guard_extra, static_cast<char>(n & 0xff), static_cast<char>(n >> 8)};
-    std::memcpy(told.data() + 3, bytes.data(), n);
+    if (n > 0) std::memcpy(told.data() + 3, bytes.data(), n);
     while (write(state.guard_fd, told.data(), 3 + n) < 0 && errno == EINTR) {
     }
 }
