@@ -107,10 +107,10 @@ Framebuffer island_chart() {
 // lake_areas' pie chart, drawn the same way: slices of many colours side by side.
 Framebuffer lake_pie() { return run_scripted(lake_areas::lake_areas, "wait 31000 Enter wait 100 Break").graphics; }
 
-void BM_SixelBytesOfTheChart(benchmark::State& state) {
-    const Framebuffer chart = island_chart();
+// The bytes of the chart's first present in `kind` of output.
+std::size_t chart_bytes(benchmark::State& state, const Framebuffer& chart, const char* kind) {
     core::Settings settings = core::Settings::from_environment();
-    settings.pixels = "sixel";
+    settings.pixels = kind;
     std::size_t bytes = 0;
     for (auto _ : state) {
         NullTerminal terminal;
@@ -119,6 +119,12 @@ void BM_SixelBytesOfTheChart(benchmark::State& state) {
         view->show(chart);
         bytes = terminal.written - before;
     }
+    return bytes;
+}
+
+void BM_SixelBytesOfTheChart(benchmark::State& state) {
+    const Framebuffer chart = island_chart();
+    const std::size_t bytes = chart_bytes(state, chart, "sixel");
     // 80x25 cells of 9x19 hold 608x456 (all rows but the cursor's).
     const std::size_t floor =
         pixels::encode_sixel(pixels::scale_picture(pixels::picture_of(chart), 608, 456), {}).size();
@@ -131,18 +137,7 @@ void BM_TerminalPresentKitty(benchmark::State& state) { terminal_present(state, 
 
 // The chart as kitty's image: its bytes, and the pixels they carry (RGB).
 void BM_KittyBytesOfTheChart(benchmark::State& state) {
-    const Framebuffer chart = island_chart();
-    core::Settings settings = core::Settings::from_environment();
-    settings.pixels = "kitty";
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        NullTerminal terminal;
-        auto view = open_terminal_pixels(settings, terminal);
-        const std::size_t before = terminal.written;
-        view->show(chart);
-        bytes = terminal.written - before;
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["bytes"] = static_cast<double>(chart_bytes(state, island_chart(), "kitty"));
     state.counters["rgb_bytes"] = 608.0 * 456.0 * 3.0;
 }
 

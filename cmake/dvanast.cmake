@@ -49,6 +49,43 @@ function(dvanast_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DVANAST_BIN_DIR})
 endfunction()
 
+# Test code (the tests, and the libraries and tools that only tests use) is
+# compiled for a short build: -Og, which costs no more to compile than no
+# optimisation but runs the tests' own loops (pixel sets, files read back)
+# several times faster, and line tables only, which still name the file and
+# line of a failure or a sanitizer's report. Optimising and describing the
+# GoogleTest-heavy test sources fully took four fifths of a build. The
+# programs and every library they are made of keep the build type's flags,
+# so the tests check the code as users get it. Set the variable empty to
+# compile tests as the rest.
+set(DVANAST_TEST_COMPILE_OPTIONS -Og -g1 CACHE STRING "Compiler options for test code, after the build type's")
+
+# GoogleTest and the standard headers most tests include, compiled once for
+# all of them: each test source otherwise parses them anew. _REENTRANT is
+# defined as SDL2's flags (and -pthread) define it for their users, so that
+# the one precompiled header fits every test.
+if(DVANAST_TESTS)
+  add_library(dvanast_test_headers OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_headers.cpp)
+  target_link_libraries(dvanast_test_headers PRIVATE dvanast_options GTest::gtest)
+  target_compile_options(dvanast_test_headers PRIVATE ${DVANAST_TEST_COMPILE_OPTIONS})
+  target_compile_definitions(dvanast_test_headers PRIVATE _REENTRANT)
+  target_precompile_headers(dvanast_test_headers PRIVATE
+    <gtest/gtest.h> <algorithm> <array> <chrono> <cstdio> <filesystem> <fstream> <functional>
+    <map> <optional> <set> <sstream> <string> <thread> <vector>)
+endif()
+
+# dvanast_test_code(TARGET [PRECOMPILED]): compiles TARGET's own sources as
+# test code; PRECOMPILED: it includes GoogleTest, and takes the headers
+# precompiled above.
+function(dvanast_test_code target)
+  cmake_parse_arguments(ARG "PRECOMPILED" "" "" ${ARGN})
+  target_compile_options(${target} PRIVATE ${DVANAST_TEST_COMPILE_OPTIONS})
+  target_compile_definitions(${target} PRIVATE _REENTRANT)
+  if(ARG_PRECOMPILED)
+    target_precompile_headers(${target} REUSE_FROM dvanast_test_headers)
+  endif()
+endfunction()
+
 # dvanast_test(NAME SOURCES... [LIBS ...] [LABELS ...]): a GoogleTest executable
 # in build/tests, registered with CTest. Tests run in their own scratch folder.
 function(dvanast_test name)
@@ -62,6 +99,7 @@ function(dvanast_test name)
   target_compile_definitions(${name} PRIVATE
     DVANAST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     DVANAST_BIN_DIR="${DVANAST_BIN_DIR}")
+  dvanast_test_code(${name} PRECOMPILED)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DVANAST_TEST_DIR})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600)

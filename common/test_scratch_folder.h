@@ -9,7 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,7 +46,9 @@ public:
     std::string get(const std::string& name) const {
         std::ifstream in(path_ / name, std::ios::binary);
         if (!in) throw std::runtime_error("cannot read " + name);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return std::move(bytes).str();
     }
     bool has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 

@@ -9,7 +9,11 @@
 //                             screen the largest that keeps every cell alike)
 //   PROGRAM.html#keys=SCRIPT  the key script (URL-encoded) on its virtual clock, as the
 //                             scripted mode runs it; data-exit on the canvas when it ends
+//   PROGRAM.html#keys.z=DATA  the same, the script compressed (deflate-raw, base64url)
 //   ...?speed=N#keys=SCRIPT   the same run, shown at N times the pace of its clock
+//
+// A live run is recorded as it goes (screen/record), and the page offers
+// the address that replays it: the shorter of the two forms.
 //
 // Keys reach the program only while its screen has the focus; Tab and
 // Shift+Tab move the focus on, as on any page.
@@ -25,11 +29,75 @@ function addressText(encoded) {
   }
 }
 
+// ---- Key scripts in addresses: plain, or compressed ------------------------
+
+// No script of keys needs more; the native programs refuse longer ones too.
+const longestScript = 1 << 20;
+
+function base64url(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+function fromBase64url(text) {
+  const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+  return Uint8Array.from(binary, c => c.charCodeAt(0));
+}
+
+async function deflated(text) {
+  const stream = new Blob([new TextEncoder().encode(text)]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// The script of a #keys.z= address; an error for one that is no such
+// script, or that would unpack to more than a script may hold.
+async function inflated(data) {
+  const reader = new Blob([fromBase64url(data)]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  const parts = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > longestScript) {
+      reader.cancel();
+      throw new Error('it is longer than 1 MiB');
+    }
+    parts.push(value);
+  }
+  return new TextDecoder('utf-8', { fatal: true }).decode(await new Blob(parts).arrayBuffer());
+}
+
+// The script of this page's address: '' for none, null for one that cannot be read.
+async function scriptOfAddress(hash) {
+  if (hash.startsWith('#keys=')) return addressText(hash.slice(6));
+  if (!hash.startsWith('#keys.z=')) return '';
+  try {
+    return await inflated(hash.slice(8));
+  } catch (error) {
+    addressFault = `The key script of the address cannot be read: ${error.message || error}.`;
+    return null;
+  }
+}
+let addressFault = '';
+
+// The address of this page that replays `script`, at `speed` (0: at once):
+// #keys= and the script, or #keys.z= and the script compressed, whichever
+// is shorter.
+async function scriptAddress(script, speed) {
+  const q = new URLSearchParams(location.search);
+  if (speed) q.set('speed', speed); else q.delete('speed');
+  const search = q.toString();
+  const plain = '#keys=' + encodeURIComponent(script);
+  const packed = plain.length > 200 ? '#keys.z=' + base64url(await deflated(script)) : plain;
+  return location.origin + location.pathname + (search ? '?' + search : '') + (packed.length < plain.length ? packed : plain);
+}
+
 const $ = id => document.getElementById(id);
 const config = JSON.parse($('program').textContent);
 const cp437 = codePage(JSON.parse($('code-page').textContent));
 const query = new URLSearchParams(location.search);
-const addressScript = location.hash.startsWith('#keys=') ? addressText(location.hash.slice(6)) : '';
+let addressScript = ''; // read from the address as the page opens
 const canvas = $('screen');
 const typing = $('type-keys');
 
@@ -442,6 +510,7 @@ const turnWaiters = [];
 turns.port1.onmessage = () => turnWaiters.shift()();
 
 const page = {
+  program: config.name,
   get keyScript() { return run.script; },
   replaySpeed: Number(query.get('speed')) || 0,
   showPicture: (rgb, w, h) => screen.showPicture(rgb, w, h),
@@ -480,12 +549,56 @@ const page = {
     run.message = message;
     run.reported = status;
   },
+  recorded(kept, rest) {
+    run.recording = run.recording.slice(0, kept) + rest;
+    share.update(run.recording);
+  },
 };
+
+// ---- Sharing a live run: the address that replays it ------------------------
+
+const share = {
+  shown: 0, // which update the link shows; a later one wins
+  made: 0,
+  // The link follows the recording, a little behind a fast typist.
+  update(script) {
+    const made = ++this.made;
+    clearTimeout(this.timer);
+    this.timer = setTimeout(() => this.show(script, made), run.active ? 150 : 0);
+  },
+  async show(script, made) {
+    if (!$('share')) return;
+    const [address, watched] = await Promise.all([scriptAddress(script, 0), scriptAddress(script, 1)]);
+    if (made < this.shown) return;
+    this.shown = made;
+    $('share-link').href = address;
+    $('share-watch').href = watched;
+    $('share').hidden = false;
+  },
+  hide() {
+    clearTimeout(this.timer);
+    this.shown = ++this.made;
+    if ($('share')) $('share').hidden = true;
+  },
+};
+if ($('share-copy')) {
+  $('share-copy').addEventListener('click', async () => {
+    // The address of the whole recording so far, not one a moment behind.
+    const address = await scriptAddress(run.recording, 0);
+    try {
+      await navigator.clipboard.writeText(address);
+      $('share-note').textContent = 'copied';
+    } catch {
+      $('share-note').textContent = 'no clipboard here: the link above is the address';
+    }
+    setTimeout(() => { $('share-note').textContent = ''; }, 3000);
+  });
+}
 
 // ---- A run ----------------------------------------------------------------
 
 // `next`: a replay asked for while a run went on, started once that run ends.
-const run = { active: false, script: '', message: '', reported: null, next: null };
+const run = { active: false, script: '', message: '', reported: null, next: null, recording: '' };
 const workDir = '/work';
 
 // The program's WebAssembly is compiled once, as the page opens; every run
@@ -503,7 +616,8 @@ function setStatus(text) { $('status').textContent = text; }
 // Starts a run: with the page's keys, or replaying `script`.
 function start(script) {
   if (run.active) return;
-  Object.assign(run, { active: true, script, message: '', reported: null });
+  Object.assign(run, { active: true, script, message: '', reported: null, recording: '' });
+  share.hide();
   input.keys = [];
   input.ctrlBreak = false;
   $('run').disabled = true;
@@ -566,6 +680,7 @@ function finish(settings, status, before, output, failure) {
   } catch (error) {
     failure = failure || 'the files of the run cannot be read: ' + error;
   }
+  if (run.recording) share.update(run.recording);
   const exit = failure ? 'failed' : String(status);
   if (canvas) canvas.dataset.exit = exit;
   $('status').dataset.exit = exit;
@@ -632,27 +747,26 @@ if ($('start')) $('start').addEventListener('click', () => start(addressScript))
 
 // The key script box: the address of a script, to share it; Replay runs it
 // here at once.
-function scriptAddress(script, speed) {
-  const q = new URLSearchParams(location.search);
-  if (speed) q.set('speed', speed); else q.delete('speed');
-  const search = q.toString();
-  return location.pathname + (search ? '?' + search : '') + '#keys=' + encodeURIComponent(script);
-}
-if ($('script-box')) {
+function setUpScriptBox() {
+  if (!$('script-box')) return;
   const box = $('script-text');
   // The box gets the address's script, and the addresses are made, while
   // it is open only: a long script's would cost its replay a good part of
   // a second at every start (a megabyte of text laid out, encoded twice).
   let filled = false;
-  const links = () => {
+  const links = async () => {
     if (!$('script-box').open) return;
     if (!filled) box.value = addressScript;
     filled = true;
-    $('script-link').href = scriptAddress(box.value, 0);
-    $('script-watch').href = scriptAddress(box.value, 1);
+    const script = box.value;
+    const [address, watched] = await Promise.all([scriptAddress(script, 0), scriptAddress(script, 1)]);
+    if (box.value !== script) return; // typed on meanwhile: a later call sets them
+    $('script-link').href = address;
+    $('script-watch').href = watched;
   };
   $('script-box').open = addressScript !== '' && addressScript.length < 10000;
-  box.addEventListener('input', links);
+  // Typed text is the box's own: the address's script never overwrites it.
+  box.addEventListener('input', () => { filled = true; links(); });
   $('script-box').addEventListener('toggle', links);
   links();
   // A run that takes the page's keys is ended first by a Ctrl+Break; a
@@ -669,10 +783,17 @@ window.addEventListener('hashchange', () => location.reload());
 
 (async () => {
   compiledProgram();
+  const script = await scriptOfAddress(location.hash);
+  addressScript = script || '';
+  setUpScriptBox();
   await folder.ensure(samples);
   showFolder();
   fitScale();
-  if (addressScript || !(config.reads && config.reads.length)) {
+  if (script === null) {
+    setStatus('not started');
+    $('message').textContent = addressFault;
+    $('message').hidden = false;
+  } else if (addressScript || !(config.reads && config.reads.length)) {
     start(addressScript);
   } else {
     setStatus(`not started: Run starts it on the files of the folder (${config.reads.join(', ')}), which can be edited first`);

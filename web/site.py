@@ -60,6 +60,12 @@ TEXT_PART = """<details id="text-box"><summary>The screen as text</summary>
 <div id="screen-said" class="visually-hidden" aria-live="polite"></div>"""
 
 
+# A live run's replay address, offered once the run has begun.
+SHARE_PART = """<p id="share" class="share" hidden>This run, to replay anywhere:
+<a id="share-link" href="#">its address</a> (<a id="share-watch" href="#">watched at its pace</a>)
+<button id="share-copy" type="button">Copy the address</button> <span id="share-note" role="status"></span></p>"""
+
+
 def help_part(program):
     return f"""<p class="keys">Keys: {html.escape(program.get("keys", ""))} Ctrl+Break is Ctrl+Pause or the button;
 the buttons give every key on a touch screen, and the keys that the browser keeps for itself.
@@ -131,6 +137,7 @@ def main(source, bin_dir, site):
                 .replace("@TITLE@", html.escape(program["title"]))
                 .replace("@LINE@", html.escape(program["line"]))
                 .replace("@SCREEN@", screen_part(program) if screen else TOOL_PART)
+                .replace("@SHARE@", SHARE_PART if screen else "")
                 .replace("@TEXT@", TEXT_PART if screen else "")
                 .replace("@HELP@", help_part(program) if screen else TOOL_HELP)
                 .replace("@CODE_PAGE@", code_page.replace("</", "<\\/"))

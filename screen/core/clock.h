@@ -43,6 +43,21 @@ private:
 // The time of day of the system's clock in the local time zone.
 common::TimeOfDay local_time_of_day();
 
+// The program's clock in a run for tests (DVANAST_CLOCK_RATE=N): N times as
+// fast as the real clock, so that a test of what a program shows in a real
+// terminal need not sit through its pauses (the reveal's 153 of 200 ms go
+// by in about 3 s at 10). Only the program's time is scaled: the backend's
+// own waits (for the terminal's answers, for the end of an Esc) stay real.
+// A rate of 1 is the real clock.
+struct ClockRate {
+    Nanos rate = 1;
+
+    Nanos program_time(Nanos real) const { return real * rate; }
+    // The real span in which the program's clock moves by `span`, rounded
+    // up, so that a pause never ends before its deadline on the program's clock.
+    Nanos real_span(Nanos span) const { return span > 0 ? (span + rate - 1) / rate : span / rate; }
+};
+
 // A pause of `length` asked at `now` ends at now + length, unless it starts
 // while the period after the previous pause's deadline is still running
 // (the program woke, drew, and asked again within `length` of that

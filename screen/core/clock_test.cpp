@@ -47,6 +47,23 @@ TEST(Pacer, APauseStartingWithinThePeriodAfterTheLastDeadlineCountsFromIt) {
     }
 }
 
+TEST(ClockRate, ThePausesGoRateTimesAsFastAndNeverEndEarly) {
+    struct Case {
+        Nanos rate, span, real; // the span on the program's clock, the real one
+    };
+    const Case cases[] = {
+        {1, 200 * ms, 200 * ms}, {10, 200 * ms, 20 * ms}, {10, 7, 1}, {3, 10, 4},
+        {1000, 1, 1}, {10, 0, 0}, {10, -30, -3},
+    };
+    for (const Case& c : cases) {
+        const ClockRate clock{c.rate};
+        EXPECT_EQ(clock.real_span(c.span), c.real) << c.rate << " " << c.span;
+        if (c.span > 0) {
+            EXPECT_GE(clock.program_time(clock.real_span(c.span)), c.span) << "a pause ends on its deadline or after";
+        }
+    }
+}
+
 TEST(RealClock, SleepsUntilTheDeadlineAndNoLonger) {
     const RealClock clock;
     const Nanos deadline = clock.now() + 20 * ms;

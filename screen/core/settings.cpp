@@ -6,6 +6,20 @@
 
 namespace screen::core {
 
+namespace {
+
+// 1 to 1000 in decimal digits; anything else, the real clock's 1.
+int clock_rate_of(std::string_view value) {
+    int rate = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9' || rate > 1000) return 1;
+        rate = rate * 10 + (c - '0');
+    }
+    return rate >= 1 && rate <= 1000 ? rate : 1;
+}
+
+} // namespace
+
 Settings Settings::from_environment() {
     Settings s;
     std::string lc_all, lc_ctype, lang;
@@ -19,8 +33,10 @@ Settings Settings::from_environment() {
         if (name == "DVANAST_KEYS") s.keys = value;
         else if (name == "DVANAST_DUMP") s.dump = value;
         else if (name == "DVANAST_ANIMATION") s.animation = value;
+        else if (name == "DVANAST_RECORD") s.record = value;
         else if (name == "DVANAST_PIXELS") s.pixels = value;
         else if (name == "DVANAST_SYMBOLS") s.symbols = value;
+        else if (name == "DVANAST_CLOCK_RATE") s.clock_rate = clock_rate_of(value);
         else if (name == "LC_ALL") lc_all = value;
         else if (name == "LC_CTYPE") lc_ctype = value;
         else if (name == "LANG") lang = value;

@@ -12,6 +12,7 @@ struct Settings {
     std::string keys;            // DVANAST_KEYS: a key script (a file, or - for standard input)
     std::string dump;            // DVANAST_DUMP: the folder for snapshots
     std::string animation;       // DVANAST_ANIMATION: the GIF file of a scripted run's animation
+    std::string record;          // DVANAST_RECORD: the key script a live run is recorded into
     std::string pixels;          // DVANAST_PIXELS: sixel, kitty or symbols, to override detection
     std::string symbols;         // DVANAST_SYMBOLS: half, quadrants, sextants or blanks, for pictures in symbols
     std::string term;            // TERM
@@ -26,6 +27,10 @@ struct Settings {
     bool in_tmux = false;        // TMUX is set
     bool x11_display = false;    // DISPLAY is set
     bool wayland_display = false; // WAYLAND_DISPLAY is set
+    // DVANAST_CLOCK_RATE, for tests only: the program's clock in a terminal
+    // runs this many times as fast as the real one (1 to 1000; anything
+    // else is the real clock). See ClockRate in clock.h.
+    int clock_rate = 1;
 
     bool truecolor_named() const { return colorterm == "truecolor" || colorterm == "24bit"; }
 

@@ -1,5 +1,6 @@
 // The entry of every program with a screen: the one place that chooses the
-// backend. How a run ends is run_block's (screen/console/run.cpp).
+// backend, and whether a live one is recorded. How a run ends is
+// run_block's (screen/console/run.cpp).
 #include "screen/entry/entry.h"
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include "screen/core/settings.h"
 #include "screen/glyphs/glyphs.h"
 #include "screen/pipe/pipe_backend.h"
+#include "screen/record/recording_file.h"
 #include "screen/scripted/scripted_backend.h"
 #include "screen/terminal/terminal_backend.h"
 
@@ -71,11 +73,10 @@ bool open_closed_standard_files() {
     return output_closed;
 }
 
-// A key script: scripted; a terminal on both standard input and output:
-// terminal, unless TERM says it can do nothing (dumb, or no TERM at all):
-// then pipe, as for anything else, with a line that says so.
-std::unique_ptr<Backend> make_backend(const core::Settings& settings, const GraphicsViews& views, bool output_closed) {
-    if (!settings.keys.empty()) return make_scripted_backend(read_script(settings.keys), settings.dump, true, settings.animation);
+// A terminal on both standard input and output: terminal, unless TERM says
+// it can do nothing (dumb, or no TERM at all): then pipe, as for anything
+// else, with a line that says so.
+std::unique_ptr<Backend> make_live_backend(const core::Settings& settings, const GraphicsViews& views, bool output_closed) {
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         if (!settings.term.empty() && settings.term != "dumb")
             return make_terminal_backend(STDIN_FILENO, STDOUT_FILENO, settings, views);
@@ -85,6 +86,17 @@ std::unique_ptr<Backend> make_backend(const core::Settings& settings, const Grap
     // The codeset by the terminal's own rule, so that a shell in any locale reads the screen.
     const PrintedText text = locale_is_utf8(settings.locale) ? PrintedText::utf8 : PrintedText::ascii;
     return make_pipe_backend(STDIN_FILENO, STDOUT_FILENO, text, output_closed);
+}
+
+// A key script: scripted; else a live backend, recorded when DVANAST_RECORD
+// names a file (made first, so that a run that cannot be recorded does not
+// start).
+std::unique_ptr<Backend> make_backend(const core::Settings& settings, const GraphicsViews& views, bool output_closed) {
+    if (!settings.keys.empty()) return make_scripted_backend(read_script(settings.keys), settings.dump, true, settings.animation);
+    if (settings.record.empty()) return make_live_backend(settings, views, output_closed);
+    std::unique_ptr<RecordingSink> file = make_recording_file(settings.record);
+    return make_recording_backend(make_live_backend(settings, views, output_closed), std::move(file),
+                                  program_invocation_short_name);
 }
 
 } // namespace

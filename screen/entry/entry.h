@@ -8,7 +8,8 @@
 //
 // run_program reads the surroundings once, picks the backend (a key script
 // in DVANAST_KEYS: scripted; a terminal on standard input and output:
-// terminal; otherwise: pipe), runs the main block, and ends it on every
+// terminal; otherwise: pipe; a live one recorded into the key script that
+// DVANAST_RECORD names), runs the main block, and ends it on every
 // path: a run-time error writes its message at the cursor and exits with its
 // code, Ctrl+Break writes "^C" and exits with 255, the end of a key script
 // exits with 124. The last picture stays on show and the terminal is

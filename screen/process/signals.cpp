@@ -1,11 +1,12 @@
 // The handlers and the one static State they read. Handlers call only
-// write, unlink, tcsetattr, tcgetpgrp, getpgrp, waitpid, sigaction,
+// write, unlink, rename, tcsetattr, tcgetpgrp, getpgrp, waitpid, sigaction,
 // sigprocmask, raise and _exit.
 #include "screen/process/signals.h"
 
 #include "common/ending_signals.h"
 #include "common/file_output.h"
 #include "common/interrupts.h"
+#include "screen/process/growing_file.h"
 #include "screen/process/terminal_guard.h"
 
 #include <sys/wait.h>
@@ -132,6 +133,7 @@ void on_stop(int) {
 }
 
 void on_end(int signal) {
+    put_growing_files_in_place();
     common::remove_unfinished_files();
     put_back();
     _exit(128 + signal);
@@ -139,6 +141,7 @@ void on_end(int signal) {
 
 // Then the signal's own end, a core dump included.
 void on_fatal(int signal) {
+    put_growing_files_in_place();
     common::remove_unfinished_files();
     put_back();
     common::end_by_signal(signal);
@@ -306,13 +309,14 @@ void set_extra_put_back(std::string_view bytes) {
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_SETMASK, &all, &before);
-    std::memcpy(state.extra.data(), bytes.data(), n);
+    // No bytes (the palette given back already) may come without a buffer.
+    if (n > 0) std::memcpy(state.extra.data(), bytes.data(), n);
     state.extra_length = n;
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (state.guard_fd < 0) return;
     // One write, shorter than a pipe's atomic size: the guard never reads half of it.
     std::array<char, 3 + max_extra_put_back> told{guard_extra, static_cast<char>(n & 0xff), static_cast<char>(n >> 8)};
-    std::memcpy(told.data() + 3, bytes.data(), n);
+    if (n > 0) std::memcpy(told.data() + 3, bytes.data(), n);
     while (write(state.guard_fd, told.data(), 3 + n) < 0 && errno == EINTR) {
     }
 }

@@ -13,8 +13,9 @@
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS, SIGTRAP, SIGXCPU
 //                     the terminal put back, then the signal's own end
 //   SIGXFSZ, SIGPIPE  ignored: the write fails, and its failure is reported
-// Every ending first removes the unfinished new files of the run's outputs
-// (an output file is renamed over its name only once it is complete).
+// Every ending first puts a recording of the run in place (growing_file.h)
+// and removes the unfinished new files of the run's outputs (an output file
+// is renamed over its name only once it is complete).
 // While handlers are installed, a file operation that a signal interrupts
 // gives up as a Ctrl+Break when one is noted (common/interrupts.h).
 //

@@ -106,18 +106,21 @@ std::optional<long long> whole(std::string_view s, long long lo, long long hi) {
 std::string one_code(std::uint8_t c) { return std::string(1, static_cast<char>(c)); }
 std::string extended(std::uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
+// The keys with names: those of one code, and those of 0 and a scan code
+// (F1 to F10 apart).
+constexpr std::array<std::pair<std::string_view, std::uint8_t>, 5> plain_names{{
+    {"Enter", 13}, {"Esc", 27}, {"Tab", 9}, {"Backspace", 8}, {"Space", 32},
+}};
+constexpr std::array<std::pair<std::string_view, std::uint8_t>, 11> scan_names{{
+    {"Up", scan::up}, {"Down", scan::down}, {"Left", scan::left}, {"Right", scan::right},
+    {"Home", scan::home}, {"End", scan::end}, {"PgUp", scan::page_up}, {"PgDn", scan::page_down},
+    {"Ins", scan::insert}, {"Del", scan::del}, {"Ctrl+F4", scan::ctrl_f4},
+}};
+
 std::optional<std::string> named_key(std::string_view name) {
-    static const std::array<std::pair<std::string_view, std::uint8_t>, 5> plain{{
-        {"Enter", 13}, {"Esc", 27}, {"Tab", 9}, {"Backspace", 8}, {"Space", 32},
-    }};
-    static const std::array<std::pair<std::string_view, std::uint8_t>, 11> scans{{
-        {"Up", scan::up}, {"Down", scan::down}, {"Left", scan::left}, {"Right", scan::right},
-        {"Home", scan::home}, {"End", scan::end}, {"PgUp", scan::page_up}, {"PgDn", scan::page_down},
-        {"Ins", scan::insert}, {"Del", scan::del}, {"Ctrl+F4", scan::ctrl_f4},
-    }};
-    for (auto [n, c] : plain)
+    for (auto [n, c] : plain_names)
         if (n == name) return one_code(c);
-    for (auto [n, s] : scans)
+    for (auto [n, s] : scan_names)
         if (n == name) return extended(s);
     if (name.size() >= 2 && name[0] == 'F')
         if (auto k = whole(name.substr(1), 1, 10); k && name[1] != '0' && name[1] != '+')
@@ -244,8 +247,52 @@ private:
     Script script_;
 };
 
+// The token of a key of 0 and `scan`.
+std::string scan_token(std::uint8_t scan_code) {
+    for (auto [n, s] : scan_names)
+        if (s == scan_code) return std::string(n);
+    if (scan_code >= scan::f1 && scan_code < scan::f1 + 10) return "F" + std::to_string(scan_code - scan::f1 + 1);
+    return "scan:" + std::to_string(scan_code);
+}
+
+// The token of a key of one code: its name, the character itself where a
+// script reads it back as that key, else code:N.
+std::string code_token(std::uint8_t code) {
+    for (auto [n, c] : plain_names)
+        if (c == code) return std::string(n);
+    if (code > 32 && code < 127 && code != '#' && code != '"') return std::string(1, static_cast<char>(code));
+    return "code:" + std::to_string(code);
+}
+
+// Codes that go into a quoted text: the printable ASCII characters but the quote.
+constexpr bool in_text(char c) { return c >= 32 && c < 127 && c != '"'; }
+
 } // namespace
 
 Script parse_script(std::string_view text) { return Reader(tokenize(text)).read(); }
+
+std::string key_tokens(std::string_view codes) {
+    std::string out;
+    const auto add = [&](const std::string& token) {
+        if (!out.empty()) out += ' ';
+        out += token;
+    };
+    for (std::size_t i = 0; i < codes.size();) {
+        const auto c = static_cast<std::uint8_t>(codes[i]);
+        std::size_t run = i;
+        while (run < codes.size() && in_text(codes[run])) ++run;
+        if (run - i >= 2) {
+            add('"' + std::string(codes.substr(i, run - i)) + '"');
+            i = run;
+        } else if (c == 0 && i + 1 < codes.size()) {
+            add(scan_token(static_cast<std::uint8_t>(codes[i + 1])));
+            i += 2;
+        } else {
+            add(code_token(c));
+            ++i;
+        }
+    }
+    return out;
+}
 
 } // namespace screen

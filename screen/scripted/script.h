@@ -44,4 +44,9 @@ struct Script {
 // Throws ScriptError (screen/scripted/scripted_backend.h) naming the line and the token at fault.
 Script parse_script(std::string_view text);
 
+// The other way: tokens that a script reads back as exactly these codes,
+// each in one key (0 and the code after it as a key without a character),
+// for example "\"ab\" Enter Up code:3"; "" for none.
+std::string key_tokens(std::string_view codes);
+
 } // namespace screen

@@ -151,5 +151,40 @@ TEST(KeyScript, AFaultNamesALongTokenByItsStart) {
     }
 }
 
+TEST(KeyScript, KeysWrittenAsTokensReadBackAsThemselves) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string codes;
+        const char* tokens;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"a", "a"},
+        {"ab c", "\"ab c\""},
+        {"\r\x1b\t\b ", "Enter Esc Tab Backspace Space"},
+        {"#\"", "code:35 code:34"},
+        {"a#", "\"a#\""},
+        {"x\"y", "x code:34 y"},
+        {"\0H\0P\0;\0D\0a\0\x10"s, "Up Down F1 F10 Ctrl+F4 scan:16"},
+        {"\0Hz"s, "Up z"},
+        {"\x03\x7f\x80\xff", "code:3 code:127 code:128 code:255"},
+        {"\0"s, "code:0"},
+        {"12\r", "\"12\" Enter"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(key_tokens(c.codes), c.tokens);
+
+    // Every code alone, and every key of 0 and a scan code, between two
+    // texts: the script reads the same codes back, in order.
+    for (int code = 0; code < 256; ++code) {
+        for (const std::string& key : {std::string(1, static_cast<char>(code)), "\0"s + static_cast<char>(code)}) {
+            const std::string codes = "ab" + key + "cd";
+            const Script read = parse_script(key_tokens(codes));
+            std::string back;
+            for (const ScriptEvent& e : read.events) back += e.codes;
+            EXPECT_EQ(back, codes) << "code " << code << " as " << key_tokens(codes);
+        }
+    }
+}
+
 } // namespace
 } // namespace screen

@@ -1,9 +1,8 @@
 // The scripted backend: keys from a key script on a virtual clock, and
 // snapshots of the screen at points of its timeline.
 //
-// The clock moves only when the program waits: a delay moves it by its
-// length, a blocking read to the next key's time, a busy loop's poll by
-// 1 ms, whether or not anything can change. Events are passed in timeline order
+// The clock moves only when the program waits, by the rules of the virtual
+// clock (virtual_clock.h). Events are passed in timeline order
 // as the clock reaches them: a snapshot is written as the screen stands
 // then, a key joins the keys that have arrived, a break is noted. When the
 // program waits for a key the script will never give, the run ends
@@ -22,6 +21,7 @@
 #include "screen/scripted/script.h"
 #include "screen/scripted/scripted_backend.h"
 #include "screen/scripted/snapshot.h"
+#include "screen/scripted/virtual_clock.h"
 
 namespace screen {
 
@@ -31,7 +31,7 @@ class ScriptedBackend final : public Backend {
 public:
     ScriptedBackend(Script script, std::string dump_dir, bool own_signals, std::string animation)
         : script_(std::move(script)), dump_dir_(std::move(dump_dir)), taken_(script_.events.size(), false),
-          own_signals_(own_signals) {
+          clock_(script_.clock), own_signals_(own_signals) {
         if (!animation.empty()) animation_.emplace(std::move(animation));
         if (own_signals_) process::signals::install(process::signals::Scope::pipe);
     }
@@ -51,44 +51,35 @@ public:
         if (frame.graphics && (!graphics_ || graphics_->version() != frame.graphics->version()))
             graphics_ = *frame.graphics;
         in_graphics_ = frame.graphics != nullptr;
-        if (animation_) animation_->show(frame, now_);
+        if (animation_) animation_->show(frame, clock_.now());
     }
 
     std::string poll_keys(Wait wait) override {
-        pass_until(now_);
+        pass_until(clock_.now());
         if (!input_arrived()) {
-            std::optional<Nanos> until = wait.deadline(now());
-            // The virtual clock moves at every busy loop's poll, a still
-            // loop's too, so that a loop polls as often in every run.
-            if (wait.kind == Wait::Kind::idle) until = now() + Wait::busy_idle;
-            if (until) wait_up_to((*until - now()) / nanos_per_ms);
+            // A still loop's poll moves the clock too, so that a loop polls
+            // as often in every run.
+            if (const std::optional<Millis> span = VirtualClock::poll_span(wait)) wait_up_to(*span);
             else pass_to_next_input(std::numeric_limits<Millis>::max());
         }
         if (!input_arrived() && next_ == script_.events.size()) throw InputExhausted{exhausted_message()};
         return std::exchange(arrived_, {});
     }
 
-    Nanos now() override { return now_ * nanos_per_ms; }
+    Nanos now() override { return clock_.now_nanos(); }
 
     void sleep_until(Nanos deadline) override {
-        const Millis until = deadline / nanos_per_ms;
-        if (until <= now_) return;
-        pass_until(until);
-        now_ = until;
+        if (deadline / nanos_per_ms <= clock_.now()) return;
+        pass_until(deadline / nanos_per_ms);
+        clock_.sleep_until(deadline);
     }
 
-    common::TimeOfDay time_of_day() override {
-        const auto& c = script_.clock;
-        long long day = 24LL * 60 * 60 * 100;
-        long long h = (((c.hour * 60LL + c.minute) * 60 + c.second) * 100 + c.hundredths + now_ / 10) % day;
-        return common::TimeOfDay{static_cast<int>(h / 360000), static_cast<int>(h / 6000 % 60),
-                                 static_cast<int>(h / 100 % 60), static_cast<int>(h % 100)};
-    }
+    common::TimeOfDay time_of_day() override { return clock_.time_of_day(); }
 
     // A break already due (a Break at the very start, before any wait) is
     // noted at once; snapshots and keys due with it wait for the next wait.
     bool take_break() override {
-        for (std::size_t i = next_; i < script_.events.size() && script_.events[i].time <= now_; ++i) {
+        for (std::size_t i = next_; i < script_.events.size() && script_.events[i].time <= clock_.now(); ++i) {
             if (!taken_[i] && script_.events[i].kind == ScriptEvent::Kind::ctrl_break) {
                 taken_[i] = true;
                 break_arrived_ = true;
@@ -102,10 +93,10 @@ public:
 
     std::optional<OutputFailure> finish(const Frame& frame, int status) override {
         present(frame);
-        pass_until(now_);
-        snapshot("final", now_, status);
+        pass_until(clock_.now());
+        snapshot("final", clock_.now(), status);
         if (animation_) {
-            std::optional<OutputFailure> failed = animation_->write(now_);
+            std::optional<OutputFailure> failed = animation_->write(clock_.now());
             if (failed && !failed_) failed_ = std::move(failed);
         }
         return failed_;
@@ -118,7 +109,7 @@ private:
     void pass_until(Millis until) {
         for (; next_ < script_.events.size() && script_.events[next_].time <= until; ++next_) {
             const ScriptEvent& e = script_.events[next_];
-            if (e.time > now_) now_ = e.time;
+            clock_.move_to(e.time);
             if (taken_[next_]) continue;
             taken_[next_] = true;
             switch (e.kind) {
@@ -130,7 +121,7 @@ private:
     }
 
     void wait_up_to(Millis span) {
-        if (span > 0 && !pass_to_next_input(now_ + span)) now_ += span;
+        if (span > 0 && !pass_to_next_input(clock_.now() + span)) clock_.move_to(clock_.now() + span);
     }
 
     // Passes events up to the first key or break no later than `limit`, and
@@ -155,7 +146,7 @@ private:
     }
 
     std::string exhausted_message() const {
-        return "the key script ended at " + std::to_string(now_) +
+        return "the key script ended at " + std::to_string(clock_.now()) +
                " ms while the program waits for a key";
     }
 
@@ -163,7 +154,7 @@ private:
     std::string dump_dir_;
     std::vector<bool> taken_; // events already passed, or taken early by take_break
     std::size_t next_ = 0;    // the first event not yet passed
-    Millis now_ = 0;
+    VirtualClock clock_;
     std::string arrived_;     // codes of keys that arrived, not yet polled
     bool break_arrived_ = false;
     // The screen as the last present showed it.

@@ -108,32 +108,20 @@ bool read_sixel_max(std::string_view text, Answers& a) {
     return read_area(text, a.sixel_max_width, a.sixel_max_height);
 }
 
-// "6;H;W": the cell's height and width in pixels.
-bool read_cell_size(std::string_view text, Answers& a) {
+// A window report "code;height;width" (both above 0) of the code asked.
+bool read_report(std::string_view text, int code, int& height, int& width) {
     const std::vector<int> n = numbers_of(text);
-    if (n.size() < 3 || n[0] != 6 || n[1] <= 0 || n[2] <= 0) return false;
-    a.cell_height = n[1];
-    a.cell_width = n[2];
+    if (n.size() < 3 || n[0] != code || n[1] <= 0 || n[2] <= 0) return false;
+    height = n[1];
+    width = n[2];
     return true;
 }
 
-// "4;H;W": the text area's height and width in pixels.
-bool read_area_size(std::string_view text, Answers& a) {
-    const std::vector<int> n = numbers_of(text);
-    if (n.size() < 3 || n[0] != 4 || n[1] <= 0 || n[2] <= 0) return false;
-    a.area_height = n[1];
-    a.area_width = n[2];
-    return true;
-}
-
-// "8;R;C": the text area in cells.
-bool read_area_cells(std::string_view text, Answers& a) {
-    const std::vector<int> n = numbers_of(text);
-    if (n.size() < 3 || n[0] != 8 || n[1] <= 0 || n[2] <= 0) return false;
-    a.area_rows = n[1];
-    a.area_columns = n[2];
-    return true;
-}
+// "6;H;W": the cell in pixels; "4;H;W": the text area in pixels; "8;R;C":
+// the text area in cells.
+bool read_cell_size(std::string_view text, Answers& a) { return read_report(text, 6, a.cell_height, a.cell_width); }
+bool read_area_size(std::string_view text, Answers& a) { return read_report(text, 4, a.area_height, a.area_width); }
+bool read_area_cells(std::string_view text, Answers& a) { return read_report(text, 8, a.area_rows, a.area_columns); }
 
 // The class of the terminal, then what it has; 4 is sixel graphics.
 bool read_attributes(std::string_view text, Answers& a) {

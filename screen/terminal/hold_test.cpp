@@ -35,5 +35,21 @@ TEST(Hold, TheProgramsClockStandsStillWhileHeld) {
     }
 }
 
+// A test's faster clock (rate 10) runs through a hold as the real one does:
+// the time held is real time, and a deadline is reached no earlier than the
+// program's clock reads it.
+TEST(Hold, AFasterClockStandsStillWhileHeldToo) {
+    Hold hold(core::ClockRate{10});
+    hold.set(false, 0);
+    EXPECT_EQ(hold.program_time(7), 70);
+    EXPECT_EQ(hold.real_time(75, 7), 8); // 7.5 rounded up
+    hold.set(true, 10);
+    EXPECT_EQ(hold.program_time(50), 100);
+    EXPECT_EQ(hold.real_time(150, 50), std::nullopt);
+    hold.set(false, 60); // 50 held
+    EXPECT_EQ(hold.program_time(60), 100);
+    EXPECT_EQ(hold.real_time(150, 60), 65);
+}
+
 } // namespace
 } // namespace screen

@@ -31,7 +31,8 @@ public:
           size_(terminal_modes::measure(in_fd, out_fd)), asked_at_(size_), terminfo_(read_terminfo(settings_)),
           reader_(in_fd, clock_, false, "the terminal closed"),
           answers_(settings_, views_.terminal_pixels != nullptr, palette_worth_asking(settings_, terminfo_, size_)),
-          picture_(out_fd, judge_terminal(settings_, terminfo_, answers_.answers(), asked_at_, size_)) {
+          picture_(out_fd, judge_terminal(settings_, terminfo_, answers_.answers(), asked_at_, size_)),
+          hold_(core::ClockRate{settings_.clock_rate}) {
         hold_.set(!picture_.room(), clock_.now());
         const auto typed = terminal_modes::enter(in_fd_, out_fd_, terminal_modes::put_back_bytes(picture_.traits().linux_console));
         if (typed && typed->enter_as_line_feed) reader_.typed_before(typed->bytes);

@@ -105,6 +105,8 @@ TEST(TerminalBackend, GlyphsColoursAndKeysArrive) {
             return shows(1, "Klavesy:\u2190[2J")(t) && t.cell(1, 1).fg == 14;
         })) << colorterm << "\n" << child.terminal().row_text(1);
         const VirtualTerminal& t = child.terminal();
+        // The rest of the first picture may come in a later read.
+        (void)child.wait_until([](const VirtualTerminal& v) { return v.cell(1, 2).bg == 0 && v.cursor() == std::make_pair(1, 3); });
         EXPECT_EQ(t.cell(1, 1).fg, 14) << colorterm;
         EXPECT_EQ(t.cell(1, 1).bg, 1) << colorterm;
         EXPECT_EQ(t.cell(9, 1).ch, U'\u2190') << colorterm;
@@ -594,6 +596,26 @@ TEST(TerminalBackend, WhileTheTerminalIsTooSmallTheProgramIsHeld) {
     const int took = std::stoi(child.terminal().row_text(2).substr(4));
     EXPECT_GE(took, 1000);
     EXPECT_LT(took, 1400) << "the program's clock ran while it was held";
+    child.type("q");
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+}
+
+TEST(TerminalBackend, AClockRateForTestsRunsThePausesThatManyTimesAsFast) {
+    // Fifty pauses of 100 ms at DVANAST_CLOCK_RATE=10: half a second of real
+    // time (the bound is generous; at the real rate it cannot be under 5 s),
+    // and the program's clock says the five seconds went by.
+    Env env = environment("");
+    env.emplace_back("DVANAST_CLOCK_RATE", "10");
+    PtyChild child(program([](Console& con) {
+                       const Nanos start = con.now();
+                       for (int i = 0; i < 50; ++i) con.delay_ms(100);
+                       con.write("cas ");
+                       con.write_whole((con.now() - start) / nanos_per_ms);
+                       con.read_key();
+                   }),
+                   25, 80, env);
+    ASSERT_TRUE(child.wait_until(shows(1, "cas "), 4000)) << "the pauses took their real time";
+    EXPECT_GE(std::stoi(child.terminal().row_text(1).substr(4)), 5000);
     child.type("q");
     EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
 }

@@ -55,6 +55,13 @@ EM_JS(double, page_replay_speed, (), { return Module.page.replaySpeed || 0; });
 EM_JS(void, page_report_end, (int status, const char* message), {
     Module.page.reportEnd(status, UTF8ToString(message));
 });
+EM_JS(int, page_program_name_size, (), { return lengthBytesUTF8(Module.page.program || ""); });
+EM_JS(void, page_program_name, (char* buffer, int size), { stringToUTF8(Module.page.program || "", buffer, size); });
+// The script's bytes are UTF-8 (a key script's tokens are ASCII): `kept`
+// counts characters as well as bytes.
+EM_JS(void, page_recorded, (double kept, const char* rest, int size), {
+    Module.page.recorded(kept, UTF8ToString(rest, size));
+});
 
 } // namespace
 
@@ -103,5 +110,16 @@ double replay_speed() {
 }
 
 void report_end(int status, const std::string& message) { page_report_end(status, message.c_str()); }
+
+std::string program_name() {
+    std::string name(static_cast<std::size_t>(page_program_name_size()) + 1, '\0');
+    page_program_name(name.data(), static_cast<int>(name.size()));
+    name.pop_back();
+    return name;
+}
+
+void recorded(std::size_t kept, std::string_view rest) {
+    page_recorded(static_cast<double>(kept), rest.data(), static_cast<int>(rest.size()));
+}
 
 } // namespace screen::web

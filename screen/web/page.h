@@ -1,7 +1,8 @@
 // The web page's side of a run, as the page's backend and entry reach it:
 // its canvas, the keys typed into it, its clock, the key script in its
-// address, and where the run's end is reported. Each call goes to the page
-// object that web/program.js hands to the program (Module.page).
+// address, where the run's end is reported, and the recording of a live
+// run. Each call goes to the page object that web/program.js hands to the
+// program (Module.page).
 //
 // The waits suspend the program through Asyncify: its C++ stack is put
 // aside on a Promise of the page, the browser runs its event loop (keys,
@@ -10,7 +11,9 @@
 // absolute deadline.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/time_of_day.h"
@@ -56,5 +59,11 @@ double replay_speed();
 // The run ended with `status`; `message` is the run-time error's report or
 // the line on a script that ran out or could not be read ("" when none).
 void report_end(int status, const std::string& message);
+
+// The program's name, as the page's address has it.
+std::string program_name();
+// The recording of a live run grew: its script is the first `kept` bytes
+// of the one the page had, then `rest`.
+void recorded(std::size_t kept, std::string_view rest);
 
 } // namespace screen::web

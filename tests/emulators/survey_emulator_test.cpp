@@ -2,7 +2,7 @@
 // person runs it there: xterm -ti vt340 (a bitmap font of 11x19 cells and
 // a TrueType one of 9x19) and mlterm (10x19), at 80x25, TERM as the
 // emulator sets it and no COLORTERM. One run of the program (its reveal
-// takes half a minute) serves every check, in the order a person sees:
+// at ten times the speed) serves every check, in the order a person sees:
 //
 //   the map: the frame VGA brown (asked of the terminal, not told: xterm
 //     shows it exactly, mlterm within a few steps), the sea blue without a
@@ -124,8 +124,10 @@ void run_island_areas(const Case& c) {
     const common::testing::ScratchFolder scratch("dvanast-island-emulator");
     const std::filesystem::path status = scratch.path() / "status";
     // The program in the terminal, no display named (so no window of its
-    // own), then the shell keeps the emulator open to show what it left.
-    const std::string script = "unset DISPLAY WAYLAND_DISPLAY COLORTERM DVANAST_KEYS DVANAST_PIXELS; '" +
+    // own), its reveal's pauses at ten times the speed (their pace is
+    // scripts/measure's), then the shell keeps the emulator open to show
+    // what it left.
+    const std::string script = "unset DISPLAY WAYLAND_DISPLAY COLORTERM DVANAST_KEYS DVANAST_PIXELS; DVANAST_CLOCK_RATE=10 '" +
                                std::string(DVANAST_BIN_DIR) + "/island_areas'; echo $? > '" + status.string() +
                                "'; exec sleep 600";
     EmulatorRun run(x, c.emulator, {"sh", "-c", script}, scratch.path());

@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 namespace test_support {
 
 namespace fs = std::filesystem;
 
+// In one copy of the stream's buffer: the crash tests read files of tens of
+// megabytes back many times, which a character at a time took a third of
+// their CPU.
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 std::map<std::string, std::string> files_in(const fs::path& folder) {

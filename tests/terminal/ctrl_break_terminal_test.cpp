@@ -33,6 +33,20 @@ Check row_contains(std::string text) {
     };
 }
 
+// The text on the screen's 25 rows read as one line, as the terminal wraps
+// it: a "^C" whose "^" takes a row's last cell ends on the next row.
+Check wrapped_contains(std::string text) {
+    return [=](const PaneScreen& s) {
+        std::string all;
+        for (int y = 1; y <= 25; ++y) {
+            std::string r = s.row(y);
+            r.resize(80, ' ');
+            all += r;
+        }
+        return all.find(text) != std::string::npos;
+    };
+}
+
 struct BreakCase {
     const char* name;
     Start start;
@@ -119,11 +133,12 @@ TEST(CtrlBreakInTerminal, EndsEveryProgramWithCaretCAndStatus255) {
              // there all the same, so "^C" may stand on the cross itself.
              // A star's place on row 25 leaves the cursor there, and the
              // line end after "^C" then scrolls the whole picture up (two
-             // rows when the "^" takes the bottom-right cell).
+             // rows when the "^" takes the bottom-right cell). A star in
+             // the last column of another row wraps the "C" to the next.
              for (int row : {13, 12, 11}) {
                  std::string cross = s.row(row);
                  if (const auto at = cross.find("^C"); at != std::string::npos) cross.replace(at, 2, "**");
-                 if (cross == std::string(80, '*')) return row_contains("^C")(s) && (row == 13 || s.row(25) == "");
+                 if (cross == std::string(80, '*')) return wrapped_contains("^C")(s) && (row == 13 || s.row(25) == "");
              }
              return false;
          }},

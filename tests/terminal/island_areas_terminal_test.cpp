@@ -1,7 +1,8 @@
-// The island survey in a real terminal, in real time: the map revealed
-// island by island (about 31 seconds), the sea's report on row 22 in the
-// last island's colour and white, then the bar chart and the spiral in the
-// terminal's own symbols below the text screen, each ended by a key.
+// The island survey in a real terminal: the map revealed island by island
+// (31 s of pauses, gone through at ten times the speed), the sea's report
+// on row 22 in the last island's colour and white, then the bar chart and
+// the spiral in the terminal's own symbols below the text screen, each
+// ended by a key.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -43,7 +44,9 @@ struct Bar {
 
 TEST(IslandAreasInTerminal, RevealReportChartAndSpiral) {
     const std::string report = "Rozloha mora je:   537 Patri mu stvorcek [2,2]";
-    TmuxRun run({.program = "island_areas", .rows = rows});
+    // The reveal's pauses at ten times the speed: what it shows is checked
+    // here, its pace by scripts/measure.
+    TmuxRun run({.program = "island_areas", .rows = rows, .environment = {"DVANAST_CLOCK_RATE=10"}});
     ASSERT_TRUE(run.wait_for_steady([&](const PaneScreen& s) { return s.row(22) == report; }, 180))
         << run.last().dump();
     const PaneScreen text = run.last();

@@ -1,7 +1,7 @@
-// The lake survey in a real terminal, in real time: every land cell
-// revealed in the colour of its own value, the lake count on row 22, then
-// the pie chart and the arches in the terminal's own symbols below the text
-// screen, each ended by a key.
+// The lake survey in a real terminal: every land cell revealed in the
+// colour of its own value (the pauses at ten times the speed), the lake
+// count on row 22, then the pie chart and the arches in the terminal's own
+// symbols below the text screen, each ended by a key.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -38,7 +38,9 @@ struct Slice {
 
 TEST(LakeAreasInTerminal, RevealCountPieAndArches) {
     const std::string report = "         Pocet jazier: 6";
-    TmuxRun run({.program = "lake_areas", .rows = rows});
+    // The reveal's pauses at ten times the speed: what it shows is checked
+    // here, its pace by scripts/measure.
+    TmuxRun run({.program = "lake_areas", .rows = rows, .environment = {"DVANAST_CLOCK_RATE=10"}});
     ASSERT_TRUE(run.wait_for_steady([&](const PaneScreen& s) { return s.row(22) == report; }, 180))
         << run.last().dump();
     const PaneScreen text = run.last();

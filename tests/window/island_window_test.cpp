@@ -230,11 +230,13 @@ void survey_in_window(const WindowRun& run) {
     test_support::Spawn spawn = test_support::program_in("island_areas", scratch.path());
     spawn.environment.insert(spawn.environment.end(),
                              {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"TERM", "xterm-256color"},
-                              {"COLORTERM", ""}, {"DVANAST_KEYS", ""}, {"DVANAST_DUMP", ""}, {"TMUX", ""}});
+                              {"COLORTERM", ""}, {"DVANAST_KEYS", ""}, {"DVANAST_DUMP", ""}, {"TMUX", ""},
+                              // The reveal's pauses at ten times the speed: its pace is scripts/measure's.
+                              {"DVANAST_CLOCK_RATE", "10"}});
     spawn.terminal = test_support::TerminalSize{25, 80};
     PtyChild child(spawn);
 
-    // The text phase: 153 cells revealed 200 ms apart, then the report.
+    // The text phase: 153 cells revealed 200 ms apart (20 ms here), then the report.
     ASSERT_TRUE(child.wait_until([](const VirtualTerminal& t) { return t.row_text(22).starts_with(report); }, 180'000))
         << "row 22: " << child.terminal().row_text(22);
     EXPECT_EQ(window_of(x), "") << "a window before the graphics screen";

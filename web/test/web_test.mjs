@@ -22,7 +22,8 @@
 //
 // page_test.mjs adds the page around the programs: the folder shared by
 // tabs, a phone, the screen's size, the keyboard alone, code page 437
-// text, the screen's text. harness.mjs holds what they share.
+// text, the screen's text; share_test.mjs a live run shared by its address.
+// harness.mjs holds what they share.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
@@ -260,6 +261,7 @@ test('the index shows every program with its picture at its own size, smoothed w
 });
 
 await import('./page_test.mjs');
+await import('./share_test.mjs');
 
 test('no page wrote an error to the browser console', () => {
   assert.deepEqual(consoleErrors, []);

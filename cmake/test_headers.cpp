@@ -1,0 +1,2 @@
+// Nothing of its own: the target that compiles the tests' precompiled
+// header once for every test (cmake/dvanast.cmake).
