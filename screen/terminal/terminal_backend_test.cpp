@@ -396,16 +396,18 @@ TEST(TerminalBackend, WhereThePaletteCanBeSetItIsVgasForTheRunAndThenAsItWas) {
         const char* what;
         bool takes_sets;
         std::function<void(PtyChild&)> end;
+        ChildEnd ended;
         int palette_fg_during; // the brown text's palette number while the program runs
         int palette_fg_after;  // and after the end, -1 where the last picture is not drawn again
     };
     const auto type_q = [](PtyChild& c) { c.type("q"); };
     const std::vector<Case> cases = {
-        {"a normal end: the last picture drawn again in the 256-colour nearest first", true, type_q, 3, 130},
-        {"Ctrl+Break", true, [](PtyChild& c) { c.type("\x1c"); }, 3, 130},
-        {"SIGTERM", true, [](PtyChild& c) { c.send_signal(SIGTERM); }, 3, -1},
-        {"kill -9: the guard puts the colours back", true, [](PtyChild& c) { c.send_signal(SIGKILL); }, 3, -1},
-        {"a terminal that ignores the set: the 256-colour nearest", false, type_q, 130, 130},
+        {"a normal end: the last picture drawn again in the 256-colour nearest first", true, type_q, {true, 0}, 3, 130},
+        {"Ctrl+Break", true, [](PtyChild& c) { c.type("\x1c"); }, {true, 255}, 3, 130},
+        {"SIGTERM", true, [](PtyChild& c) { c.send_signal(SIGTERM); }, {true, 128 + SIGTERM}, 3, -1},
+        {"kill -9: the guard puts the colours back", true, [](PtyChild& c) { c.send_signal(SIGKILL); },
+         {false, SIGKILL}, 3, -1},
+        {"a terminal that ignores the set: the 256-colour nearest", false, type_q, {true, 0}, 130, 130},
     };
     for (const Case& c : cases) {
         PtyChild child(program([](Console& con) {
@@ -427,7 +429,7 @@ TEST(TerminalBackend, WhereThePaletteCanBeSetItIsVgasForTheRunAndThenAsItWas) {
             EXPECT_EQ(palette->colour(12), "rgb:55/55/ff") << c.what << ": its light blue too";
         }
         c.end(child);
-        ASSERT_TRUE(child.wait_end()) << c.what;
+        EXPECT_EQ(child.wait_end(), c.ended) << c.what;
         // The guard after a kill -9 puts the colours back, then the settings.
         EXPECT_TRUE(child.settle([&](const PtyChild& p) {
             return palette->as_at_first() && harness::settings_differences(p.settings_before(), p.settings_now()).empty();
