@@ -127,6 +127,7 @@ public:
             picture_.close();
             picture_.finish(frame);
         }
+        finishing_ = true; // what still comes is taken, and draws nothing after the last picture
         await_answers();
         if (!palette_put_back_.empty()) give_palette_back();
         terminal_modes::leave(false);
@@ -151,7 +152,7 @@ private:
     // The answers among the keys: one after the first present draws what
     // is on show again in what the terminal turned out to have.
     void take_answers() {
-        if (!answers_.take(reader_.take_replies(), clock_.now())) return;
+        if (!answers_.take(reader_.take_replies(), clock_.now()) || finishing_) return;
         judge();
         if (answers_.closed()) settle_palette();
         picture_.refresh();
@@ -208,7 +209,7 @@ private:
     TerminalPicture picture_;
     Hold hold_;
     std::string palette_put_back_; // the terminal's own 16 colours, while VGA's are set
-    bool finished_ = false;
+    bool finishing_ = false, finished_ = false;
 };
 
 } // namespace

@@ -475,6 +475,29 @@ TEST(TerminalBackend, NoMemoryForThePictureIsRunTimeError203EvenAtTheEnd) {
     EXPECT_TRUE(child.terminal().cursor_visible());
 }
 
+TEST(TerminalBackend, AnAnswerDuringTheEndDrawsNothingAfterTheLastPicture) {
+    // The program ends at once, before the terminal has answered; its
+    // answer comes while the end waits for it, and is taken, but the last
+    // picture stays as it was left, with the cursor below it.
+    PtyChild child(program([](Console& con) {
+                       con.set_text_colour(6);
+                       con.write("koniec");
+                   }),
+                   30, 80, environment("", "xterm"));
+    child.answer_queries(false);
+    bool answered = false;
+    child.also_answer([&answered](std::string_view written) -> std::string {
+        if (answered || written.find("\x1b[0 q") == std::string_view::npos) return "";
+        answered = true; // the end's last bytes seen: the 24-bit colour read back
+        return "\x1bP1$r0;38:2::1:2:3m\x1b\\";
+    });
+    EXPECT_EQ(child.wait_end(), (ChildEnd{true, 0}));
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(shows(1, "koniec")(child.terminal()));
+    EXPECT_EQ(child.terminal().cell(1, 1).palette_fg, 3) << "drawn again after the end";
+    EXPECT_EQ(child.terminal().cursor().second, 26) << "the cursor below the picture";
+}
+
 TEST(TerminalBackend, KeysTypedAmongTheAnswersKeepTheirOrder) {
     PtyChild child(program(key_echo), 30, 80, environment(""));
     child.type("xy"); // before the program has even asked
